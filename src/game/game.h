@@ -1,0 +1,96 @@
+// The adventure: the game module's data in one struct with one global instance, and
+// PuzzleGame, a type with operations only, called on its one instance.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/text.h"
+#include "shell/shell.h"
+
+constexpr int PictureCount = 200;
+constexpr int PlaceCount = 20;
+constexpr int ItemsPerPicture = 5;
+constexpr int ChannelCount = 10;
+constexpr int MapRecordCount = 95;
+constexpr int PlaceTimeBase = 1500;
+constexpr int PlayerSlotCount = 6;
+
+// Effect sounds, by index.
+enum Effect {
+  kFxGameover = 0,
+  kFxGeschafft = 1,
+  kFxKlick = 2,
+  kFxRight = 3,
+  kFxWrong = 4,
+  kFxSwitchpage = 5,
+  kFxTimewarning = 6,
+  kFxUsehint = 7,
+  kFxStep = 8,
+  kFxKlingel = 9,
+};
+
+using PictureItems = std::array<int32_t, ItemsPerPicture>;
+
+struct GameData {
+  Text GameState;
+
+  // The progress record of the player in play.
+  int32_t Score = 0;
+  int32_t Place = 0;
+  int32_t TimeLeft = 0;
+  int32_t PicturesLeft = 0;
+  int32_t HintsLeft = 0;
+  int32_t PlayingTime = 0;
+  Text PlayerName;
+  std::vector<int32_t> ItemsLeft;       // [PictureCount]
+  std::vector<PictureItems> ItemFound;  // [PictureCount][5]
+  int32_t CurrentPicture = 0;
+  int32_t MapProgress = 0;
+
+  // Tables filled once at start-up.
+  std::vector<PictureItems> ItemX1, ItemX2, ItemY1, ItemY2;  // [PictureCount][5]
+  std::vector<int32_t> MapX1, MapY1, MapX2, MapY2;           // [95]
+  std::vector<Text> ClueText, ReplyText, FoundText;          // [20]
+  std::vector<Text> PlaceNames;                              // [20]
+
+  std::vector<plat::SoundPtr> Sounds;      // [ChannelCount]
+  std::vector<plat::ChannelPtr> Channels;  // [ChannelCount]
+};
+extern GameData Game;
+
+// The one shell instance the game calls through.
+extern GameShell* ShellInstance;
+
+class PuzzleGame {
+ public:
+  void LoadGame(int32_t slot);
+  void SaveGame(int32_t slot);
+  void LoadGameData();
+  void LoadSoundEffects();
+  void RunTitleScreen();
+  void ShowHighscores();
+  void RunOptionsScreen();
+  void RunAlbumScreen();
+  void PlayPicture();
+  void StartNewGame();
+  void ShowMapTravel();
+  void ShowIntro();
+  void ContinueGame();
+  void ShowEnding();
+  int32_t RunPlayerMenu(int32_t currentSlot);
+};
+extern PuzzleGame* GameInstance;
+
+// Creates the game's tables at their start values (start-up, and tests).
+void CreateGameTables();
+// Plays effect k on its own channel.
+void PlayEffect(int k);
+// Sets all ten effect channels to FxVolume / 10.
+void ApplyEffectsVolume();
+// "data/savegame<slot>.dat"
+Text SaveGamePath(int32_t slot);
+
+// The game's main body: start-up, then the top-level loop until the player quits.
+[[noreturn]] void RunGame();

@@ -1,0 +1,40 @@
+// The one seam between the platform layer and the outside world. Two implementations:
+// SdlBackend (backend_sdl.cpp: real window, events, audio device) and HeadlessBackend
+// (backend_headless.h: frames in memory, injected input, virtual time) for the tests.
+// The backend is chosen in one place: plat::UseSdlBackend / plat::UseBackend (platform.h).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Brings up what is needed before any window: timing and the audio output (a missing audio
+  // device is not an error: the game is silent). Idempotent.
+  virtual void Init() = 0;
+  // Closes the window and the audio output. Idempotent.
+  virtual void Shutdown() = 0;
+
+  // Opens the window (or full screen) showing a width x height frame, closing any open one.
+  // False when no display can be opened; error() then says why.
+  virtual bool OpenWindow(int width, int height, bool fullscreen, const std::string& title) = 0;
+  virtual void CloseWindow() = 0;
+  virtual const std::string& error() const = 0;
+  // Shows a frame of 0xFFRRGGBB pixels, row by row.
+  virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+  // Asks the display to wait for its vertical sync on Present; false when it cannot.
+  virtual bool SetVSync(bool on) = 0;
+  virtual void SetPointerVisible(bool visible) = 0;
+
+  // Processes pending window messages, feeding the Post* functions of input.h.
+  virtual void PumpEvents() = 0;
+
+  // Milliseconds, 32-bit wrap-around.
+  virtual uint32_t Millisecs() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,73 @@
+#include "platform/backend_headless.h"
+
+#include "platform/input.h"
+
+namespace plat {
+
+void HeadlessBackend::MoveMouse(int x, int y) { PostMouseMove(x, y); }
+
+void HeadlessBackend::Click(int x, int y, int button) {
+  PostMouseMove(x, y);
+  PostMouseButton(button, true);
+  PostMouseButton(button, false);
+}
+
+void HeadlessBackend::TypeText(const std::string& text) {
+  for (unsigned char c : text) PostChar(c);
+}
+
+void HeadlessBackend::PressKey(int code) {
+  PostKeyHit(code);
+  if (code == kKeyBackspace || code == kKeyEnter || code == kKeyEscape) PostChar(code);
+}
+
+void HeadlessBackend::RequestQuit() { PostQuitRequest(); }
+void HeadlessBackend::ChangeFocus() { PostFocusChange(); }
+
+bool HeadlessBackend::OpenWindow(int width, int height, bool fs, const std::string& caption) {
+  windowOpen = false;
+  if (failOpen) {
+    error_ = "no display (headless backend told to fail)";
+    return false;
+  }
+  windowOpen = true;
+  fullscreen = fs;
+  title = caption;
+  frameWidth = width;
+  frameHeight = height;
+  lastFrame.assign(size_t(width) * height, 0xFF000000u);
+  ++openCount;
+  return true;
+}
+
+void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
+  if (!windowOpen) return;
+  lastFrame.assign(pixels, pixels + size_t(width) * height);
+  frameWidth = width;
+  frameHeight = height;
+  ++presentCount;
+  if (onPresent && !inCallback_) {
+    inCallback_ = true;
+    onPresent(*this);
+    inCallback_ = false;
+  }
+}
+
+void HeadlessBackend::PumpEvents() {
+  if (onPoll && !inCallback_) {
+    inCallback_ = true;
+    onPoll(*this);
+    inCallback_ = false;
+  }
+}
+
+uint32_t HeadlessBackend::Millisecs() {
+  nowMicros += uint64_t(microsPerClockRead);
+  return uint32_t(nowMicros / 1000);
+}
+
+void HeadlessBackend::Sleep(int milliseconds) {
+  if (milliseconds > 0) nowMicros += uint64_t(milliseconds) * 1000;
+}
+
+}  // namespace plat

@@ -1,0 +1,127 @@
+#include "platform/display.h"
+
+#include "platform/backend.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/platform.h"
+
+namespace plat {
+namespace {
+
+struct DisplayState {
+  std::string title;
+  bool open = false;
+  bool fullscreen = false;
+  // Pacing by sleeping: frame n of the schedule is due at base + n * 1000 / 60.
+  bool scheduleStarted = false;
+  uint32_t base = 0;
+  int n = 0;
+  // Pacing by the display's vertical sync, once it has proved reliable.
+  bool vsyncTrial = false;
+  bool vsync = false;
+  uint32_t openedAt = 0;
+  int syncedInRow = 0;
+};
+DisplayState g;
+
+void PresentNow() { CurrentBackend().Present(FramePixels(), kFrameWidth, kFrameHeight); }
+
+// Full screen starts with the display's sync on; it is kept only when three presents in a row
+// take 16 +- 1 ms within the first second, since some drivers ignore or fake it.
+void PresentInVsyncTrial() {
+  Backend& b = CurrentBackend();
+  uint32_t t0 = b.Millisecs();
+  PresentNow();
+  uint32_t t1 = b.Millisecs();
+  int32_t took = int32_t(t1 - t0);
+  if (took >= 15 && took <= 17) {
+    if (++g.syncedInRow >= 3) {
+      g.vsyncTrial = false;
+      g.vsync = true;
+      return;
+    }
+  } else {
+    g.syncedInRow = 0;
+  }
+  if (int32_t(t1 - g.openedAt) > 1000) {
+    g.vsyncTrial = false;
+    b.SetVSync(false);
+    g.scheduleStarted = false;
+  }
+}
+
+// Sleeps to the next sixtieth of a second; a late frame restarts the schedule instead of
+// catching up with a burst of quick frames.
+void PresentPacedBySleep() {
+  Backend& b = CurrentBackend();
+  uint32_t now = b.Millisecs();
+  if (!g.scheduleStarted) {
+    g.scheduleStarted = true;
+    g.base = now;
+    g.n = 0;
+  }
+  uint32_t due = g.base + uint32_t((g.n + 1) * 1000 / 60);
+  int32_t wait = int32_t(due - now);
+  if (wait >= 0) {
+    if (wait > 0) b.Sleep(wait);
+    if (++g.n == 60) {  // rebase every second so the count never grows large
+      g.base += 1000;
+      g.n = 0;
+    }
+  } else {
+    g.base = now;
+    g.n = 0;
+  }
+  PresentNow();
+}
+
+}  // namespace
+
+void SetAppTitle(const std::string& title) { g.title = title; }
+const std::string& AppTitle() { return g.title; }
+
+bool OpenDisplay(int width, int height, int depth, int hz, unsigned flags) {
+  Backend& b = CurrentBackend();
+  if (g.open) b.CloseWindow();
+  g.open = false;
+  bool fs = depth != 0;
+  if (!b.OpenWindow(kFrameWidth, kFrameHeight, fs, g.title)) return false;
+  g.open = true;
+  g.fullscreen = fs;
+  g.scheduleStarted = false;
+  g.vsync = false;
+  g.syncedInRow = 0;
+  g.vsyncTrial = fs && b.SetVSync(true);
+  if (!g.vsyncTrial) b.SetVSync(false);
+  g.openedAt = b.Millisecs();
+
+  ResetDrawState();
+  SetDefaultImageFlags(kImageMasked | kImageFiltered);
+  Cls();
+  Flip();
+  Flip();
+  return true;
+}
+
+void CloseDisplay() {
+  if (!g.open) return;
+  CurrentBackend().CloseWindow();
+  g.open = false;
+}
+
+bool DisplayOpen() { return g.open; }
+bool DisplayFullscreen() { return g.open && g.fullscreen; }
+
+void Flip() {
+  if (!g.open) return;
+  if (g.vsync) {
+    PresentNow();
+  } else if (g.vsyncTrial) {
+    PresentInVsyncTrial();
+  } else {
+    PresentPacedBySleep();
+  }
+}
+
+}  // namespace plat

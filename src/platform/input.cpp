@@ -1,0 +1,138 @@
+#include "platform/input.h"
+
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace plat {
+namespace {
+
+constexpr int kButtons = 4;  // index 1..3
+constexpr int kKeys = 512;
+
+struct InputState {
+  int mouseX = 0, mouseY = 0;
+  int mouseHits[kButtons] = {};
+  bool mouseDown[kButtons] = {};
+  int wheel = 0;
+  int keyHits[kKeys] = {};
+  int chars[kCharQueueSize] = {};
+  int charHead = 0, charCount = 0;
+  bool quitRequest = false;
+  bool pointerShown = false;
+};
+InputState g;
+
+bool ValidButton(int b) { return b >= 1 && b < kButtons; }
+
+}  // namespace
+
+void PollSystem() { CurrentBackend().PumpEvents(); }
+
+int MouseHit(int button) {
+  PollSystem();
+  if (!ValidButton(button)) return 0;
+  int n = g.mouseHits[button];
+  g.mouseHits[button] = 0;
+  return n;
+}
+
+bool MouseDown(int button) {
+  PollSystem();
+  return ValidButton(button) && g.mouseDown[button];
+}
+
+int MouseX() {
+  PollSystem();
+  return g.mouseX;
+}
+
+int MouseY() {
+  PollSystem();
+  return g.mouseY;
+}
+
+void FlushMouse() {
+  PollSystem();
+  std::memset(g.mouseHits, 0, sizeof g.mouseHits);
+  std::memset(g.mouseDown, 0, sizeof g.mouseDown);
+  g.wheel = 0;
+}
+
+int GetChar() {
+  PollSystem();
+  if (g.charCount == 0) return 0;
+  int c = g.chars[g.charHead];
+  g.charHead = (g.charHead + 1) % kCharQueueSize;
+  --g.charCount;
+  return c;
+}
+
+int KeyHit(int key) {
+  PollSystem();
+  if (key < 0 || key >= kKeys) return 0;
+  int n = g.keyHits[key];
+  g.keyHits[key] = 0;
+  return n;
+}
+
+void FlushKeys() {
+  PollSystem();
+  std::memset(g.keyHits, 0, sizeof g.keyHits);
+  g.charHead = g.charCount = 0;
+}
+
+bool AppTerminate() {
+  PollSystem();
+  bool q = g.quitRequest;
+  g.quitRequest = false;
+  return q;
+}
+
+void ShowPointer() {
+  g.pointerShown = true;
+  CurrentBackend().SetPointerVisible(true);
+}
+
+void HidePointer() {
+  g.pointerShown = false;
+  CurrentBackend().SetPointerVisible(false);
+}
+
+bool PointerShown() { return g.pointerShown; }
+
+void PostMouseMove(int x, int y) {
+  g.mouseX = x;
+  g.mouseY = y;
+}
+
+void PostMouseButton(int button, bool down) {
+  if (!ValidButton(button)) return;
+  if (down) ++g.mouseHits[button];
+  g.mouseDown[button] = down;
+}
+
+void PostChar(int c) {
+  if (g.charCount >= kCharQueueSize) return;  // a full queue drops further characters
+  g.chars[(g.charHead + g.charCount) % kCharQueueSize] = c;
+  ++g.charCount;
+}
+
+void PostKeyHit(int key) {
+  if (key >= 0 && key < kKeys) ++g.keyHits[key];
+}
+
+void PostQuitRequest() { g.quitRequest = true; }
+
+void PostFocusChange() {
+  std::memset(g.keyHits, 0, sizeof g.keyHits);
+  std::memset(g.mouseHits, 0, sizeof g.mouseHits);
+  std::memset(g.mouseDown, 0, sizeof g.mouseDown);
+  g.wheel = 0;
+  g.charHead = g.charCount = 0;
+}
+
+void ResetInput() { g = InputState{}; }
+
+}  // namespace plat

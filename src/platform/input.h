@@ -1,0 +1,44 @@
+// Polled input.
+//
+//   if (plat::MouseHit(plat::kMouseLeft) > 0) click(plat::MouseX(), plat::MouseY());
+//   if (plat::KeyHit(plat::kKeyEscape)) leave();
+//   if (plat::AppTerminate()) leave();          // the window's close box
+//   for (int c; (c = plat::GetChar()) != 0;) type(c);
+//
+// Every query first processes the window's pending messages, so a loop that keeps asking keeps
+// the window responsive. Hit counts and the quit request are cleared by reading them. Losing or
+// regaining the focus clears key hits, mouse hits and typed characters.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+enum MouseButton { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3 };
+enum KeyCode { kKeyBackspace = 8, kKeyEnter = 13, kKeyEscape = 27 };
+constexpr int kCharQueueSize = 256;
+
+int MouseHit(int button);  // presses since the last query
+bool MouseDown(int button);
+int MouseX();              // frame pixels, from the last move; asking changes nothing
+int MouseY();
+void FlushMouse();         // button states, press counts and the wheel; keeps the position
+int GetChar();             // oldest typed character, 0 when none
+int KeyHit(int key);       // presses (not repeats) since the last query
+void FlushKeys();          // key hits and typed characters
+bool AppTerminate();       // the quit request; reading clears it
+void ShowPointer();
+void HidePointer();
+// Processes pending window messages without asking anything else.
+void PollSystem();
+
+// --- fed by the backends ---
+void PostMouseMove(int x, int y);
+void PostMouseButton(int button, bool down);
+void PostChar(int c);               // typed characters, repeats included
+void PostKeyHit(int key);           // presses, no repeats
+void PostQuitRequest();
+void PostFocusChange();             // lost or regained
+void ResetInput();                  // everything back to nothing pending (start-up, tests)
+bool PointerShown();
+
+}  // namespace plat

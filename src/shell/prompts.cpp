@@ -1,0 +1,63 @@
+// The name entry and the NEW GAME / CONTINUE GAME prompt. Neither tests Esc or the close box:
+// those stay pending for the next screen that does.
+#include <cstring>
+
+#include "platform/canvas.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "shell/shell.h"
+
+namespace {
+constexpr int kMaxNameLength = 10;
+constexpr char kNameCharacters[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+
+bool IsNameCharacter(int c) {
+  return c > 0 && c < 128 && std::strchr(kNameCharacters, c) != nullptr;
+}
+
+void DrawBackdrop() {
+  plat::Cls();
+  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+}
+}  // namespace
+
+Text GameShell::EnterPlayerName(const Text& preset) {
+  Text name = preset;
+  plat::FlushMouse();
+  for (;;) {
+    DrawBackdrop();
+    DrawTextScaled("c", 400, 100, "PLEASE ENTER YOUR NAME:", 48, 0, 0, 0, 0, 0, 0, 0);
+    DrawTextScaled("c", 400, 300, name + "|", 64, 70, 50, 0, 0, 0, 0, 0);
+    int c = plat::GetChar();  // one character a frame
+    if (c == plat::kKeyBackspace) {
+      if (!name.empty()) name.pop_back();
+    } else if (IsNameCharacter(c) && int(name.size()) < kMaxNameLength) {
+      name.push_back(char(c));
+    }
+    plat::Flip();
+    if (plat::KeyHit(plat::kKeyEnter) > 0) return name;
+  }
+}
+
+Text GameShell::AskNewOrContinue() {
+  Text answer = "wait";
+  plat::FlushMouse();
+  while (answer == "wait") {
+    DrawBackdrop();
+    DrawTextScaled("c", 400, 30, "PLEASE SELECT:", 64, 0, 0, 0, 0, 0, 0, 0);
+    DrawTextScaled("c", 400, 370, "Choosing NEW GAME will delete your saved game!", 32, 0, 0, 0,
+                   0, 0, 0, 0);
+    FindHoveredButton("neworcontinue");
+    int clicks = plat::MouseHit(plat::kMouseLeft);
+    if (clicks > 0) plat::FlushMouse();
+    bool onContinue = Shell.HoveredButton == "continuegame";
+    DrawButton(250, 200, 550, 260, "CONTINUE GAME", 48, 70, 50, 0, onContinue ? 1 : 0);
+    if (onContinue && clicks > 0) answer = "continuegame";
+    bool onNew = Shell.HoveredButton == "newgame";
+    DrawButton(300, 300, 500, 360, "NEW GAME", 48, 70, 50, 0, onNew ? 1 : 0);
+    if (onNew && clicks > 0) answer = "newgame";
+    plat::Flip();
+  }
+  return answer;
+}

@@ -1,0 +1,82 @@
+// The game shell: the layer every screen stands on. Module data in one struct with one global
+// instance (so a test resets the shell with one assignment), and GameShell, a type with
+// operations only, called on its one instance.
+//
+//   InitShellModule();
+//   GameShell shell;
+//   shell.LoadButtons();
+//   shell.DrawTextScaled("c", 400, 100, "HELLO", 48, 0, 0, 0, 0, 0, 0, 0);
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/font.h"
+#include "platform/image.h"
+#include "platform/text.h"
+
+using plat::Text;
+
+constexpr int kButtonRows = 100;
+constexpr int kHighscoreCount = 10;
+
+struct ShellData {
+  float MusicVolume = 0;      // 0..10; the music channel plays at MusicVolume / 10
+  float FxVolume = 0;         // 0..10; every effect channel plays at FxVolume / 10
+  Text Fullscreen;            // exactly "yes" selects full screen
+  int32_t CurrentPlayer = 0;  // 0: no player chosen yet; 1..6: the slot
+
+  std::vector<int32_t> HighscoreScores;  // best first
+  std::vector<Text> HighscoreNames;
+
+  plat::SoundPtr MusicSound;
+  plat::ChannelPtr MusicChannel;
+  plat::ImagePtr BackgroundImage;
+  plat::ImagePtr ButtonImage;
+
+  // ButtonTable: parallel columns, inclusive rectangles in frame pixels.
+  std::vector<Text> ButtonScreen;
+  std::vector<int32_t> ButtonX1, ButtonX2, ButtonY1, ButtonY2;
+  std::vector<Text> ButtonName;
+  int32_t ButtonCount = 0;
+  Text HoveredButton;
+
+  Text WindowTitle;
+  plat::FontPtr GameFont;
+  bool gameFontTried = false;
+  bool initialised = false;
+};
+extern ShellData Shell;
+
+// Brings up the platform and creates the shell data that exists from the start. A second call
+// changes nothing.
+void InitShellModule();
+
+class GameShell {
+ public:
+  void LoadSettings();
+  void SaveSettings();
+  Text EnterPlayerName(const Text& preset);
+  Text AskNewOrContinue();
+  void LoadHighscores();
+  void SaveHighscores();
+  void ResetHighscores();
+  void InsertHighscore(int32_t score, const Text& name);
+  void PlayMusic(const Text& name);
+  [[noreturn]] void QuitGame();
+  void UseGameFont();
+  void DrawTextScaled(const Text& align, int x, int y, const Text& text, float size, int r, int g,
+                      int b, int outlineR, int outlineG, int outlineB, int outlineWidth);
+  void DrawButton(float x1, float y1, float x2, float y2, const Text& label, float size, int r,
+                  int g, int b, int highlight);
+  void OpenGraphics();
+  void WaitOrClick(int milliseconds, int clickable);
+  void ShowSplash();
+  void LoadButtons();
+  void FindHoveredButton(const Text& screen);
+};
+
+// Paths of the shell's disk files, relative to the program's folder.
+extern const char* const kSettingsFile;
+extern const char* const kHighscoreFile;
+extern const char* const kSplashFile;

@@ -1,0 +1,396 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(plat::Stream& s) {
+  std::string out;
+  char buf[64];
+  size_t n;
+  while ((n = s.Read(buf, sizeof buf)) > 0) out.append(buf, n);
+  return out;
+}
+
+std::string DiskBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteDisk(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs each test in a fresh temporary directory as the working directory, since disk names
+// are relative to it.
+class FilesDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    char tmpl[] = "/tmp/quorvane-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    if (!oldCwd_.empty()) {
+      EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+ private:
+  std::string oldCwd_;
+  std::string dir_;
+};
+
+// Built-in files shared by the registry tests. The registry lives for the whole program,
+// so the bytes are static; registering again is harmless and survives a cleared registry.
+uint8_t g_mapBytes[] = {'M', 'A', 'P'};
+const uint8_t g_pictureBytes[] = {'P', 'I', 'C'};
+const uint8_t g_shadowBytes[] = {'R', 'E', 'G'};
+
+void RegisterTestFiles() {
+  plat::RegisterBuiltinFile("filestest/data/map.dat", g_mapBytes, sizeof g_mapBytes);
+  plat::RegisterBuiltinFile("filestest/bild4a.png", g_pictureBytes, sizeof g_pictureBytes);
+  plat::RegisterBuiltinFile("data/filestest-shadow.dat", g_shadowBytes, sizeof g_shadowBytes);
+}
+
+class FilesRegistryTest : public FilesDiskTest {
+ protected:
+  void SetUp() override {
+    FilesDiskTest::SetUp();
+    RegisterTestFiles();
+  }
+};
+
+TEST_F(FilesRegistryTest, NamesSelectTheirSource) {
+  struct Case {
+    const char* name;
+    const char* content;  // null: no stream
+  };
+  const Case cases[] = {
+      {"incbin::filestest/data/map.dat", "MAP"},
+      {"INCBIN::filestest/data/map.dat", "MAP"},
+      {"InCbIn::filestest/bild4a.png", "PIC"},
+      // paths match exactly: case, leading zeros, slashes, dots and spaces all count
+      {"incbin::filestest/data/MAP.dat", nullptr},
+      {"incbin::Filestest/data/map.dat", nullptr},
+      {"incbin::filestest/bild04a.png", nullptr},
+      {"incbin::filestest//data/map.dat", nullptr},
+      {"incbin::./filestest/data/map.dat", nullptr},
+      {"incbin::/filestest/data/map.dat", nullptr},
+      {"incbin::filestest\\data\\map.dat", nullptr},
+      {"incbin:: filestest/data/map.dat", nullptr},
+      {"incbin::filestest/data/map.dat ", nullptr},
+      {"incbin::", nullptr},
+      // unknown protocol words
+      {"zip::filestest/data/map.dat", nullptr},
+      {"incbin2::filestest/data/map.dat", nullptr},
+      {" incbin::filestest/data/map.dat", nullptr},
+      {"::filestest/data/map.dat", nullptr},
+      // no "::": a disk name, which does not exist here
+      {"incbin:filestest/data/map.dat", nullptr},
+      {"filestest/data/map.dat", nullptr},
+  };
+  for (const Case& c : cases) {
+    plat::StreamPtr s = plat::OpenRead(c.name);
+    if (!c.content) {
+      EXPECT_EQ(s, nullptr) << c.name;
+    } else {
+      EXPECT_NE(s, nullptr) << c.name;
+      if (s) {
+        EXPECT_EQ(ReadAll(*s), c.content) << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(FilesRegistryTest, DiskNamesNeverReachTheRegistry) {
+  // Registered as "data/filestest-shadow.dat" too, but a name without "::" is the disk's.
+  EXPECT_EQ(plat::OpenRead("data/filestest-shadow.dat"), nullptr);
+  EXPECT_FALSE(plat::IsFile("data/filestest-shadow.dat"));
+
+  fs::create_directory("data");
+  WriteDisk("data/filestest-shadow.dat", "DISK");
+  plat::StreamPtr disk = plat::OpenRead("data/filestest-shadow.dat");
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(ReadAll(*disk), "DISK");
+  plat::StreamPtr builtin = plat::OpenRead("incbin::data/filestest-shadow.dat");
+  ASSERT_NE(builtin, nullptr);
+  EXPECT_EQ(ReadAll(*builtin), "REG");
+}
+
+TEST_F(FilesRegistryTest, BuiltinFilesAreReadOnly) {
+  EXPECT_EQ(plat::OpenWrite("incbin::filestest/data/map.dat"), nullptr);
+  EXPECT_EQ(plat::OpenWrite("INCBIN::filestest/data/map.dat"), nullptr);
+  EXPECT_EQ(plat::OpenWrite("zip::out.dat"), nullptr);
+  EXPECT_FALSE(fs::exists("out.dat"));
+
+  plat::StreamPtr s = plat::OpenRead("incbin::filestest/data/map.dat");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Write("XYZ", 3), 0u);
+  EXPECT_EQ(std::string(g_mapBytes, g_mapBytes + 3), "MAP");
+  EXPECT_EQ(ReadAll(*s), "MAP");
+}
+
+TEST_F(FilesRegistryTest, StreamsViewTheRegisteredBytesWithoutCopying) {
+  plat::StreamPtr s = plat::OpenRead("incbin::filestest/data/map.dat");
+  ASSERT_NE(s, nullptr);
+  g_mapBytes[1] = 'O';  // seen by an already open stream only if it reads the original
+  std::string seen = ReadAll(*s);
+  g_mapBytes[1] = 'A';
+  EXPECT_EQ(seen, "MOP");
+}
+
+TEST_F(FilesRegistryTest, RegisteringANameTwiceKeepsTheFirst) {
+  static const uint8_t first[] = {'1'};
+  static const uint8_t second[] = {'2', '2'};
+  static int run = 0;  // a fresh name on every run, as the registry outlives the test
+  const std::string name = "filestest/twice" + std::to_string(run++) + ".dat";
+  EXPECT_TRUE(plat::RegisterBuiltinFile(name, first, sizeof first));
+  size_t count = plat::BuiltinFileCount();
+  EXPECT_FALSE(plat::RegisterBuiltinFile(name, second, sizeof second));
+  EXPECT_EQ(plat::BuiltinFileCount(), count);
+  plat::StreamPtr s = plat::OpenRead("incbin::" + name);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ReadAll(*s), "1");
+
+  // A name differing only in case is a different file.
+  std::string upper = name;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(plat::RegisterBuiltinFile(upper, second, sizeof second));
+  EXPECT_EQ(plat::BuiltinFileCount(), count + 1);
+}
+
+TEST_F(FilesRegistryTest, MemoryStreamsSeekWithinTheirBytes) {
+  plat::StreamPtr s = plat::OpenRead("incbin::filestest/data/map.dat");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Size(), 3);
+  EXPECT_FALSE(s->Eof());
+  EXPECT_TRUE(s->Seek(2));
+  EXPECT_EQ(s->Tell(), 2);
+  EXPECT_EQ(ReadAll(*s), "P");
+  EXPECT_TRUE(s->Eof());
+  EXPECT_FALSE(s->Seek(4));
+  EXPECT_FALSE(s->Seek(-1));
+  EXPECT_TRUE(s->Seek(3));
+  EXPECT_TRUE(s->Eof());
+  EXPECT_TRUE(s->Seek(0));
+  char c = 0;
+  EXPECT_EQ(s->Read(&c, 1), 1u);
+  EXPECT_EQ(c, 'M');
+  s->Close();
+  EXPECT_EQ(s->Read(&c, 1), 0u);
+}
+
+// A stream of some other module, to cover line reading through the plain Stream interface.
+class StringStream : public plat::Stream {
+ public:
+  explicit StringStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t Read(void* dst, size_t count) override {
+    size_t n = std::min(count, bytes_.size() - pos_);
+    std::memcpy(dst, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  size_t Write(const void*, size_t) override { return 0; }
+  bool Eof() override { return pos_ >= bytes_.size(); }
+  bool Seek(int64_t) override { return false; }
+  int64_t Tell() override { return int64_t(pos_); }
+  int64_t Size() override { return int64_t(bytes_.size()); }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
+
+using StreamMaker = std::function<plat::StreamPtr(const std::string& bytes)>;
+
+class FilesLineTest : public FilesDiskTest {
+ protected:
+  // The same bytes as a built-in file, a disk file and a foreign stream.
+  std::vector<std::pair<const char*, StreamMaker>> Sources() {
+    return {
+        {"builtin",
+         [](const std::string& bytes) {
+           held_.push_back(std::make_unique<std::string>(bytes));
+           std::string name = "filestest/lines" + std::to_string(next_++);
+           plat::RegisterBuiltinFile(name, reinterpret_cast<const uint8_t*>(held_.back()->data()),
+                                     held_.back()->size());
+           return plat::OpenRead("incbin::" + name);
+         }},
+        {"disk",
+         [](const std::string& bytes) {
+           std::string name = "lines" + std::to_string(next_++) + ".txt";
+           WriteDisk(name, bytes);
+           return plat::OpenRead(name);
+         }},
+        {"foreign",
+         [](const std::string& bytes) { return std::make_shared<StringStream>(bytes); }},
+    };
+  }
+
+ private:
+  // Built-in bytes must outlive the registry, which outlives the test.
+  static inline std::vector<std::unique_ptr<std::string>> held_;
+  static inline int next_ = 0;
+};
+
+TEST_F(FilesLineTest, SplitsLinesAndDropsEveryCr) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\nc", {"ab", "c"}},           // a lone CR inside a line is dropped too
+      {std::string("a\0b\n", 4), {"a", "b"}},  // NUL ends a line
+      {std::string("x\0", 2), {"x"}},
+      {"last", {"last"}},
+      {"one\r\nlast", {"one", "last"}},
+      {"\n\n", {"", ""}},
+      {"\r\r\n\r", {"", ""}},
+      {"", {}},
+  };
+  for (const auto& [source, make] : Sources()) {
+    for (const Case& c : cases) {
+      plat::StreamPtr s = make(c.bytes);
+      ASSERT_NE(s, nullptr) << source;
+      std::vector<std::string> lines;
+      while (!s->Eof() && lines.size() < 10) lines.push_back(plat::ReadLine(*s));
+      EXPECT_EQ(lines, c.lines) << source << " bytes \"" << c.bytes << "\"";
+      EXPECT_EQ(plat::ReadLine(*s), "") << source;  // reading at the end gives empty text
+      EXPECT_TRUE(s->Eof()) << source;
+    }
+  }
+}
+
+TEST_F(FilesLineTest, ManyLinesReadBackInOrder) {
+  std::string bytes;
+  for (int i = 0; i < 4000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  for (const auto& [source, make] : Sources()) {
+    plat::StreamPtr s = make(bytes);
+    ASSERT_NE(s, nullptr) << source;
+    int i = 0;
+    for (; !s->Eof() && i < 5000; ++i) {
+      ASSERT_EQ(plat::ReadLine(*s), "line " + std::to_string(i)) << source;
+    }
+    EXPECT_EQ(i, 4000) << source;
+  }
+}
+
+TEST_F(FilesDiskTest, WriteLineEndsWithCrLfAndHighBytesRoundTrip) {
+  std::string high;
+  for (int b = 128; b <= 255; ++b) high.push_back(char(b));
+  const std::string lines[] = {"5", "", "Name with spaces", high, "\x01\x7F\t"};
+  {
+    plat::StreamPtr out = plat::OpenWrite("lines.dat");
+    ASSERT_NE(out, nullptr);
+    for (const std::string& line : lines) plat::WriteLine(*out, line);
+  }
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(DiskBytes("lines.dat"), expected);
+
+  plat::StreamPtr in = plat::OpenRead("lines.dat");
+  ASSERT_NE(in, nullptr);
+  for (const std::string& line : lines) EXPECT_EQ(plat::ReadLine(*in), line);
+  EXPECT_TRUE(in->Eof());
+}
+
+TEST_F(FilesDiskTest, OpenWriteCreatesOrReplacesTheWholeFile) {
+  WriteDisk("save.dat", "a much longer old content\r\n");
+  plat::StreamPtr out = plat::OpenWrite("save.dat");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->Write("new", 3), 3u);
+  // Until the stream closes the old file stays whole: a crash mid-write loses nothing.
+  EXPECT_EQ(DiskBytes("save.dat"), "a much longer old content\r\n");
+  out->Close();
+  EXPECT_FALSE(fs::exists("save.dat.tmp"));
+  out->Close();  // twice is harmless
+  EXPECT_EQ(out->Write("more", 4), 0u);
+  EXPECT_EQ(DiskBytes("save.dat"), "new");
+
+  {
+    plat::StreamPtr created = plat::OpenWrite("fresh.dat");
+    ASSERT_NE(created, nullptr);
+    plat::WriteLine(*created, "1");
+  }  // the last reference closes and flushes
+  EXPECT_EQ(DiskBytes("fresh.dat"), "1\r\n");
+}
+
+TEST_F(FilesDiskTest, DiskStreamsReportPositionAndSize) {
+  WriteDisk("f.bin", "0123456789");
+  plat::StreamPtr s = plat::OpenRead("f.bin");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Size(), 10);
+  EXPECT_TRUE(s->Seek(7));
+  EXPECT_FALSE(s->Eof());
+  EXPECT_EQ(s->Tell(), 7);
+  EXPECT_EQ(ReadAll(*s), "789");
+  EXPECT_TRUE(s->Eof());
+  EXPECT_EQ(s->Write("x", 1), 0u);  // opened for reading
+  s->Close();
+  char c;
+  EXPECT_EQ(s->Read(&c, 1), 0u);
+}
+
+TEST_F(FilesDiskTest, OnlyRegularFilesOpen) {
+  fs::create_directory("dir");
+  EXPECT_EQ(plat::OpenRead("dir"), nullptr);
+  EXPECT_EQ(plat::OpenWrite("dir"), nullptr);
+  EXPECT_EQ(plat::OpenRead("missing.dat"), nullptr);
+  EXPECT_EQ(plat::OpenRead(""), nullptr);
+  EXPECT_EQ(plat::OpenWrite("nodir/file.dat"), nullptr);
+  EXPECT_FALSE(fs::exists("nodir"));
+}
+
+TEST_F(FilesDiskTest, IsFileDeleteAndRenameTouchOnlyDiskFiles) {
+  WriteDisk("file.dat", "x");
+  fs::create_directory("dir");
+  WriteDisk("odd::name", "y");  // a real file, but its name reads as a protocol
+
+  const std::pair<const char*, bool> isFile[] = {
+      {"file.dat", true}, {"dir", false},       {"missing.dat", false},
+      {"", false},        {"odd::name", false}, {"incbin::filestest/data/map.dat", false},
+  };
+  for (const auto& [name, expected] : isFile) EXPECT_EQ(plat::IsFile(name), expected) << name;
+
+  EXPECT_FALSE(plat::DeleteFile("odd::name"));
+  EXPECT_FALSE(plat::RenameFile("odd::name", "plain"));
+  EXPECT_FALSE(plat::RenameFile("file.dat", "odd::other"));
+  EXPECT_TRUE(fs::exists("odd::name"));
+  EXPECT_TRUE(fs::exists("file.dat"));
+
+  EXPECT_FALSE(plat::DeleteFile("dir"));
+  EXPECT_TRUE(fs::is_directory("dir"));
+  EXPECT_FALSE(plat::DeleteFile("missing.dat"));
+
+  EXPECT_TRUE(plat::RenameFile("file.dat", "moved.dat"));
+  EXPECT_FALSE(plat::IsFile("file.dat"));
+  EXPECT_EQ(DiskBytes("moved.dat"), "x");
+  EXPECT_FALSE(plat::RenameFile("file.dat", "again.dat"));
+
+  EXPECT_TRUE(plat::DeleteFile("moved.dat"));
+  EXPECT_FALSE(plat::IsFile("moved.dat"));
+  EXPECT_FALSE(plat::DeleteFile("moved.dat"));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A fixture for the shell and the game: the headless backend, the built-in files, a fresh
+// working folder with an empty data/ in it, and the shell and game modules reset.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "builtin_files.h"
+#include "platform/audio.h"
+#include "game/game.h"
+#include "headless_fixture.h"
+#include "shell/shell.h"
+
+class GameTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    char tmpl[] = "/tmp/quorvane-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    std::filesystem::create_directory("data");
+    RegisterBuiltinFiles();
+    Shell = ShellData{};
+    InitShellModule();
+    plat::StopAllChannels();
+    Game = GameData{};
+    CreateGameTables();
+    ShellInstance = &shell;
+    GameInstance = &game;
+  }
+  void TearDown() override {
+    if (!oldCwd_.empty()) {
+      EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    }
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    HeadlessTest::TearDown();
+  }
+
+  static void WriteDisk(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string DiskBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Opens the window as the game does, with the game font.
+  void OpenGameWindow() {
+    shell.OpenGraphics();
+    shell.UseGameFont();
+  }
+
+  GameShell shell;
+  PuzzleGame game;
+
+ private:
+  std::string oldCwd_;
+  std::string dir_;
+};

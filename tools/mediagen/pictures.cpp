@@ -1,0 +1,574 @@
+// GENERATOR-INTERNAL: the 200 pictures (A and, for mistakes pictures, B), the 21 place images
+// and data/data/leveldata.dat with the item rectangles of every picture.
+//
+// A mistakes picture is one scene drawn twice: B is A with five prop-level changes. Each
+// item rectangle is the bounding box of what its change alters, snapped outward to multiples
+// of 5; outside the five rectangles B is forced back to A's pixels, and both are quantised
+// with one shared palette, so the files are identical there pixel for pixel.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mediagen.h"
+#include "pictures_scene.h"
+#include "raster.h"
+
+namespace mediagen {
+
+namespace {
+
+constexpr int kPicW = 370, kPicH = 320;
+constexpr int kPictures = 200;
+constexpr int kPlaces = 21;
+
+struct Rect { int x1 = 0, x2 = 0, y1 = 0, y2 = 0; };  // left, right, top, bottom
+
+// The rectangles the game's tables fix for pictures 0, 1 and 198.
+const Rect kFixed0[5] = {{290, 325, 10, 30}, {25, 50, 75, 125}, {250, 280, 200, 225},
+                         {160, 225, 205, 240}, {65, 100, 15, 45}};
+const Rect kFixed1[5] = {{50, 70, 35, 70}, {305, 330, 205, 240}, {285, 315, 85, 110},
+                         {190, 215, 150, 180}, {30, 50, 100, 120}};
+const Rect kFixed198[5] = {{180, 195, 275, 310}, {170, 180, 145, 155}, {220, 235, 35, 55},
+                           {260, 275, 175, 190}, {15, 30, 140, 160}};
+
+const Rect* FixedRects(int picture) {
+  if (picture == 0) return kFixed0;
+  if (picture == 1) return kFixed1;
+  if (picture == 198) return kFixed198;
+  return nullptr;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+int ColorDistance(const Color& a, const Color& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+constexpr int kVisibleDistance = 60;  // sum of |dr|+|dg|+|db| that a person sees at a glance
+
+// Share of the rectangle's pixels that changed visibly; 0 when the visible change does not
+// span most of the rectangle in both directions.
+float VisibleShare(const Raster& a, const Raster& b, const Rect& r) {
+  long visible = 0;
+  int x0 = r.x2, x1 = r.x1 - 1, y0 = r.y2, y1 = r.y1 - 1;
+  for (int y = r.y1; y < r.y2; ++y)
+    for (int x = r.x1; x < r.x2; ++x)
+      if (ColorDistance(a.At(x, y), b.At(x, y)) >= kVisibleDistance) {
+        ++visible;
+        x0 = std::min(x0, x); x1 = std::max(x1, x);
+        y0 = std::min(y0, y); y1 = std::max(y1, y);
+      }
+  int w = r.x2 - r.x1, h = r.y2 - r.y1;
+  if (visible == 0 || (x1 - x0 + 1) * 10 < w * 7 || (y1 - y0 + 1) * 10 < h * 7) return 0.0f;
+  return float(visible) / float(w * h);
+}
+
+enum class ChangeKind { kRemove, kAdd, kSwap, kRecolor, kMirror, kMove };
+
+// A scene with its props prepared once; changes replace, add or drop single props.
+struct Composer {
+  const Scene* scene;
+  const std::vector<Sprite>* sprites;
+  std::vector<Prop> props;
+  std::vector<PreparedProp> prepared;
+
+  Raster Render() const {
+    Raster out;
+    RenderScene(*scene, props, prepared, &out);
+    return out;
+  }
+};
+
+struct Change {
+  ChangeKind kind;
+  int index = -1;   // prop changed (not for kAdd)
+  Prop after;       // the prop in B (not for kRemove)
+};
+
+void ApplyChange(const Change& c, const std::vector<Sprite>& sprites, std::vector<Prop>* props,
+                 std::vector<PreparedProp>* prepared) {
+  if (c.kind == ChangeKind::kAdd) {
+    props->push_back(c.after);
+    prepared->push_back(PrepareProp(c.after, sprites));
+  } else if (c.kind == ChangeKind::kRemove) {
+    // Keep indices stable: an invisible prop stays in the list.
+    (*prepared)[size_t(c.index)] = PreparedProp();
+    (*prepared)[size_t(c.index)].bx1 = -1;
+  } else {
+    (*props)[size_t(c.index)] = c.after;
+    (*prepared)[size_t(c.index)] = PrepareProp(c.after, sprites);
+  }
+}
+
+struct Evaluated {
+  bool ok = false;
+  Rect rect;
+};
+
+// Renders A with the one change into the region it can touch and measures the difference.
+Evaluated Evaluate(const Composer& base, const Raster& a, const Change& c) {
+  std::vector<Prop> props = base.props;
+  std::vector<PreparedProp> prepared = base.prepared;
+  int rx0 = kPicW, ry0 = kPicH, rx1 = 0, ry1 = 0;
+  auto grow = [&](const PreparedProp& pp) {
+    if (pp.bx1 <= pp.bx0) return;
+    rx0 = std::min(rx0, pp.bx0); ry0 = std::min(ry0, pp.by0);
+    rx1 = std::max(rx1, pp.bx1); ry1 = std::max(ry1, pp.by1);
+  };
+  if (c.index >= 0) grow(base.prepared[size_t(c.index)]);
+  ApplyChange(c, *base.sprites, &props, &prepared);
+  if (c.kind == ChangeKind::kAdd) grow(prepared.back());
+  else if (c.kind != ChangeKind::kRemove) grow(prepared[size_t(c.index)]);
+  rx0 = std::max(0, rx0 - 1); ry0 = std::max(0, ry0 - 1);
+  rx1 = std::min(kPicW, rx1 + 1); ry1 = std::min(kPicH, ry1 + 1);
+  Evaluated ev;
+  if (rx1 <= rx0 || ry1 <= ry0) return ev;
+  Raster b = a;
+  RenderScene(*base.scene, props, prepared, &b, rx0, ry0, rx1, ry1);
+  int dx0 = kPicW, dy0 = kPicH, dx1 = -1, dy1 = -1;
+  for (int y = ry0; y < ry1; ++y)
+    for (int x = rx0; x < rx1; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        dx0 = std::min(dx0, x); dy0 = std::min(dy0, y);
+        dx1 = std::max(dx1, x); dy1 = std::max(dy1, y);
+      }
+  if (dx1 < 0) return ev;
+  Rect r;
+  r.x1 = dx0 / 5 * 5;
+  r.y1 = dy0 / 5 * 5;
+  r.x2 = std::min(kPicW, (dx1 + 1 + 4) / 5 * 5);
+  r.y2 = std::min(kPicH, (dy1 + 1 + 4) / 5 * 5);
+  int w = r.x2 - r.x1, h = r.y2 - r.y1;
+  if (w < 5 || w > 95 || h < 5 || h > 130) return ev;
+  if (VisibleShare(a, b, r) < 0.35f) return ev;
+  ev.ok = true;
+  ev.rect = r;
+  return ev;
+}
+
+float PropArea(const PreparedProp& pp) { return float(pp.img.w) * float(pp.img.h); }
+
+// Proposes one change of the given kind, or returns false when none fits.
+bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::string& theme,
+                   const std::vector<int>& usedProps, Change* out) {
+  const std::vector<Sprite>& sprites = *base.sprites;
+  const Scene& scene = *base.scene;
+  Change c;
+  c.kind = kind;
+  if (kind == ChangeKind::kAdd) {
+    if (scene.surfaces.empty()) return false;
+    const Surface& sf = scene.surfaces[size_t(rng.Int(0, int(scene.surfaces.size()) - 1))];
+    std::vector<std::string> spots;
+    switch (sf.kind) {
+      case Surface::kFloor: spots = {"floor"}; break;
+      case Surface::kShelf: spots = {"table"}; break;
+      case Surface::kWall: spots = {"wall"}; break;
+      case Surface::kSky: spots = {"sky"}; break;
+      case Surface::kWater: spots = {"water"}; break;
+    }
+    std::vector<int> pool = SpritesFor(sprites, spots, {theme});
+    if (pool.size() < 4) pool = SpritesFor(sprites, spots, {});
+    if (pool.empty()) return false;
+    int sp = rng.Pick(pool);
+    const Raster& img = sprites[size_t(sp)].img;
+    float aspect = float(img.w) / float(img.h);
+    float h = rng.Range(std::max(24.0f, sf.minH), std::max(26.0f, std::min(sf.maxH, 80.0f)));
+    float w = h * aspect;
+    if (w > 75) { w = 75; h = w / aspect; }
+    if (h < 18) return false;
+    Prop p;
+    p.sprite = sp;
+    p.w = w; p.h = h;
+    if (sf.kind == Surface::kShelf) {
+      p.x = rng.Range(sf.x0, std::max(sf.x0, sf.x1 - w));
+      p.y = sf.y0 - h;
+      p.shadow = 1;
+      p.z = sf.zBase + 0.5f;
+    } else if (sf.kind == Surface::kFloor || sf.kind == Surface::kWater) {
+      float bottom = rng.Range(sf.y0, sf.y1);
+      p.x = rng.Range(sf.x0, std::max(sf.x0, sf.x1 - w));
+      p.y = bottom - h;
+      p.shadow = sf.kind == Surface::kFloor ? 2 : 0;
+      p.z = sf.zBase + bottom;
+    } else {
+      p.x = rng.Range(sf.x0, std::max(sf.x0, sf.x1 - w));
+      p.y = rng.Range(sf.y0, std::max(sf.y0, sf.y1 - h));
+      p.shadow = sf.kind == Surface::kSky ? 0 : 1;
+      p.z = sf.zBase + 0.5f;
+    }
+    p.mirror = rng.Chance(0.5f);
+    c.after = p;
+    *out = c;
+    return true;
+  }
+
+  // The other kinds change an existing prop of a size a rectangle can hold.
+  std::vector<int> candidates;
+  for (size_t i = 0; i < base.props.size(); ++i) {
+    const Prop& p = base.props[i];
+    const PreparedProp& pp = base.prepared[i];
+    if (!p.changeable || pp.bx1 <= pp.bx0) continue;
+    if (std::find(usedProps.begin(), usedProps.end(), int(i)) != usedProps.end()) continue;
+    if (pp.bx1 - pp.bx0 > 88 || pp.by1 - pp.by0 > 122) continue;
+    if (PropArea(pp) < 300) continue;
+    const Sprite& s = sprites[size_t(p.sprite)];
+    if (kind == ChangeKind::kRecolor && s.colorfulness < 0.3f) continue;
+    if (kind == ChangeKind::kMirror && s.asymmetry < 0.35f) continue;
+    candidates.push_back(int(i));
+  }
+  if (candidates.empty()) return false;
+  int idx = rng.Pick(candidates);
+  const Prop& p = base.props[size_t(idx)];
+  c.index = idx;
+  c.after = p;
+  switch (kind) {
+    case ChangeKind::kRemove: break;
+    case ChangeKind::kRecolor:
+      c.after.hue = p.hue + (rng.Chance(0.5f) ? 1.0f : -1.0f) * rng.Range(110.0f, 170.0f);
+      break;
+    case ChangeKind::kMirror: c.after.mirror = !p.mirror; break;
+    case ChangeKind::kMove: {
+      float d = rng.Range(9.0f, 14.0f) * (rng.Chance(0.5f) ? 1.0f : -1.0f);
+      if (rng.Chance(0.7f)) c.after.x += d;
+      else c.after.y += d * 0.8f;
+      break;
+    }
+    case ChangeKind::kSwap: {
+      const std::string& spot = sprites[size_t(p.sprite)].spot;
+      std::vector<int> pool = SpritesFor(sprites, {spot}, {theme});
+      if (pool.size() < 4) pool = SpritesFor(sprites, {spot}, {});
+      float aspect = p.w / p.h;
+      std::vector<int> fit;
+      for (int s : pool) {
+        const Raster& im = sprites[size_t(s)].img;
+        float a2 = float(im.w) / float(im.h);
+        if (s != p.sprite && a2 > aspect * 0.6f && a2 < aspect * 1.6f) fit.push_back(s);
+      }
+      if (fit.empty()) return false;
+      int ns = rng.Pick(fit);
+      const Raster& im = sprites[size_t(ns)].img;
+      float nw = p.h * float(im.w) / float(im.h);
+      c.after.sprite = ns;
+      c.after.x = p.x + (p.w - nw) * 0.5f;
+      c.after.w = nw;
+      c.after.hue = 0.0f;
+      c.after.mirror = false;
+      break;
+    }
+    case ChangeKind::kAdd: break;
+  }
+  *out = c;
+  return true;
+}
+
+struct PictureResult {
+  std::vector<uint8_t> pngA, pngB;
+  Rect rects[5];
+};
+
+// Finds sprites whose shape best fits a rectangle of the fixed table rows.
+int SpriteForBox(const std::vector<Sprite>& sprites, const std::string& theme, float w, float h,
+                 Rng& rng, bool colorful, const std::vector<int>& avoid) {
+  float target = w / h;
+  std::vector<std::pair<float, int>> scored;
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    const Sprite& s = sprites[i];
+    if (std::find(avoid.begin(), avoid.end(), int(i)) != avoid.end()) continue;
+    if (colorful && s.colorfulness < 0.35f) continue;
+    float a = float(s.img.w) / float(s.img.h);
+    float score = std::fabs(std::log(a / target));
+    if (!s.HasTag(theme)) score += 0.35f;
+    score += rng.Range(0.0f, 0.3f);
+    scored.push_back({score, int(i)});
+  }
+  std::sort(scored.begin(), scored.end());
+  return scored.empty() ? 0 : scored.front().second;
+}
+
+Prop PropInBox(const std::vector<Sprite>& sprites, int sp, const Rect& r) {
+  // Fits the sprite inside the rectangle with a 1-pixel margin, centred, no shadow, on top.
+  const Raster& im = sprites[size_t(sp)].img;
+  float bw = float(r.x2 - r.x1 - 2), bh = float(r.y2 - r.y1 - 2);
+  float s = std::min(bw / float(im.w), bh / float(im.h));
+  Prop p;
+  p.sprite = sp;
+  p.w = std::max(1.0f, std::floor(im.w * s));
+  p.h = std::max(1.0f, std::floor(im.h * s));
+  p.x = std::floor(r.x1 + 1 + (bw - p.w) * 0.5f);
+  p.y = std::floor(r.y1 + 1 + (bh - p.h) * 0.5f);
+  p.shadow = 0;
+  p.z = 1e6f;
+  p.changeable = false;
+  return p;
+}
+
+// The busy-ness test of a pieces picture: no 50x50 window (at any multiple of 5) may be so
+// even in brightness that a piece cut from it could sit anywhere.
+constexpr double kMinWindowDeviation = 14.0;
+
+bool FindFlatWindow(const Raster& r, int* fx, int* fy) {
+  // Summed-area tables of luma and luma squared.
+  int W = r.w + 1;
+  std::vector<double> s1(size_t(W) * size_t(r.h + 1), 0.0), s2(s1.size(), 0.0);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) {
+      const Color& c = r.At(x, y);
+      double l = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+      size_t i = size_t(y + 1) * size_t(W) + size_t(x + 1);
+      s1[i] = l + s1[i - 1] + s1[i - size_t(W)] - s1[i - size_t(W) - 1];
+      s2[i] = l * l + s2[i - 1] + s2[i - size_t(W)] - s2[i - size_t(W) - 1];
+    }
+  auto box = [&](const std::vector<double>& t, int x, int y) {
+    size_t a = size_t(y) * size_t(W) + size_t(x), b = size_t(y + 50) * size_t(W) + size_t(x);
+    return t[b + 50] - t[b] - t[a + 50] + t[a];
+  };
+  double worst = 1e9;
+  for (int y = 0; y + 50 <= r.h; y += 5)
+    for (int x = 0; x + 50 <= r.w; x += 5) {
+      double m = box(s1, x, y) / 2500.0, v = box(s2, x, y) / 2500.0 - m * m;
+      if (v < worst) { worst = v; *fx = x; *fy = y; }
+    }
+  return worst < kMinWindowDeviation * kMinWindowDeviation;
+}
+
+PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
+  int place = picture / 10 + 1, position = picture % 10;
+  bool pieces = picture % 4 == 3;
+  uint64_t seed = HashSeed(0x51A7E5u, uint64_t(picture));
+  Scene scene = BuildPlaceScene(place, position, pieces, kPicW, kPicH, sprites, seed);
+  std::string theme = PlaceTheme(place);
+  Rng rng(HashSeed(seed, 77));
+  PictureResult res;
+
+  Composer comp;
+  comp.scene = &scene;
+  comp.sprites = &sprites;
+  comp.props = scene.props;
+  const Rect* fixed = FixedRects(picture);
+  std::vector<Change> changes;
+  if (fixed) {
+    // Props made for the given rectangles; each is changed inside its own rectangle only.
+    // Several sprites and kinds are tried and the most visible change is kept.
+    std::vector<PreparedProp> prepared0;
+    for (const Prop& p : comp.props) prepared0.push_back(PrepareProp(p, sprites));
+    Raster a0;
+    RenderScene(scene, comp.props, prepared0, &a0);
+    const ChangeKind kinds[4] = {ChangeKind::kRemove, ChangeKind::kRecolor, ChangeKind::kAdd, ChangeKind::kSwap};
+    std::vector<int> avoid;
+    for (int j = 0; j < 5; ++j) {
+      const Rect& r = fixed[j];
+      ChangeKind preferred = kinds[(j + picture) % 4];
+      float bestScore = -1.0f;
+      Change best;
+      Prop bestInA;
+      for (int attempt = 0; attempt < 24; ++attempt) {
+        ChangeKind k = attempt < 8 ? preferred : kinds[attempt % 4];
+        int sp = SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng,
+                              k == ChangeKind::kRecolor, avoid);
+        Prop p = PropInBox(sprites, sp, r);
+        Change c;
+        c.kind = k;
+        c.after = p;
+        if (k == ChangeKind::kRecolor) c.after.hue = 150.0f;
+        if (k == ChangeKind::kSwap) {
+          std::vector<int> avoid2 = avoid;
+          avoid2.push_back(sp);
+          c.after = PropInBox(sprites, SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng, false, avoid2), r);
+        }
+        // Render A and B of this rectangle alone.
+        std::vector<Prop> pa = comp.props, pb = comp.props;
+        std::vector<PreparedProp> qa = prepared0, qb = prepared0;
+        if (k != ChangeKind::kAdd) { pa.push_back(p); qa.push_back(PrepareProp(p, sprites)); }
+        if (k != ChangeKind::kRemove) { pb.push_back(c.after); qb.push_back(PrepareProp(c.after, sprites)); }
+        Raster ra = a0, rb = a0;
+        RenderScene(scene, pa, qa, &ra, r.x1, r.y1, r.x2, r.y2);
+        RenderScene(scene, pb, qb, &rb, r.x1, r.y1, r.x2, r.y2);
+        float score = VisibleShare(ra, rb, r) + (k == preferred ? 0.1f : 0.0f);
+        if (score > bestScore) {
+          bestScore = score;
+          best = c;
+          bestInA = p;
+        }
+      }
+      avoid.push_back(bestInA.sprite);
+      if (best.kind != ChangeKind::kAdd) {
+        comp.props.push_back(bestInA);
+        best.index = int(comp.props.size()) - 1;
+      }
+      changes.push_back(best);
+      res.rects[j] = r;
+    }
+  }
+  for (const Prop& p : comp.props) comp.prepared.push_back(PrepareProp(p, sprites));
+  Raster a = comp.Render();
+
+  if (pieces) {
+    // Drop small props into any window that is too plain to be found again.
+    std::vector<int> pool = SpritesFor(sprites, {"table", "floor", "wall"}, {theme});
+    for (int round = 0; round < 120; ++round) {
+      int fx = 0, fy = 0;
+      if (!FindFlatWindow(a, &fx, &fy)) break;
+      Prop p;
+      p.sprite = rng.Pick(pool);
+      const Raster& im = sprites[size_t(p.sprite)].img;
+      p.h = rng.Range(30.0f, 44.0f);
+      p.w = p.h * float(im.w) / float(im.h);
+      p.x = fx + 25 - p.w * 0.5f + rng.Range(-6.0f, 6.0f);
+      p.y = fy + 25 - p.h * 0.5f + rng.Range(-6.0f, 6.0f);
+      p.z = 1e5f;
+      comp.props.push_back(p);
+      comp.prepared.push_back(PrepareProp(p, sprites));
+      RenderScene(scene, comp.props, comp.prepared, &a, fx - 40, fy - 40, fx + 90, fy + 90);
+    }
+    PaletteOptions opt;
+    res.pngA = EncodePalettePng(a, opt);
+    return res;
+  }
+
+  if (!fixed) {
+    std::vector<ChangeKind> order = {ChangeKind::kRemove, ChangeKind::kAdd, ChangeKind::kSwap,
+                                     ChangeKind::kRecolor, ChangeKind::kMirror, ChangeKind::kMove};
+    rng.Shuffle(order);
+    std::vector<int> usedProps;
+    for (int j = 0; j < 5; ++j) {
+      bool done = false;
+      for (int attempt = 0; attempt < 160 && !done; ++attempt) {
+        // Prefer the planned kind; fall back to the kinds that always work.
+        ChangeKind k = order[size_t(j)];
+        if (attempt >= 20) k = attempt % 2 ? ChangeKind::kRemove : ChangeKind::kAdd;
+        if (attempt >= 80) k = attempt % 3 == 0 ? ChangeKind::kSwap : (attempt % 3 == 1 ? ChangeKind::kRemove : ChangeKind::kAdd);
+        Change c;
+        if (!ProposeChange(comp, k, rng, theme, usedProps, &c)) continue;
+        // Picture 166 keeps an overlap between items 2 and 4: item 4 is added across a
+        // corner of item 2's rectangle.
+        bool wantOverlap = picture == 166 && j == 4;
+        if (wantOverlap) {
+          c.kind = ChangeKind::kAdd;
+          c.index = -1;
+          const Rect& r2 = res.rects[2];
+          Prop p = c.after;
+          const Raster& im = sprites[size_t(p.sprite)].img;
+          p.h = 30; p.w = 30.0f * float(im.w) / float(im.h);
+          if (p.w > 45) { p.w = 45; p.h = 45.0f * float(im.h) / float(im.w); }
+          p.x = float(r2.x2) - 12.0f;
+          p.y = float(r2.y2) - 12.0f;
+          if (p.x + p.w > kPicW - 2) p.x = float(r2.x1) - p.w + 12.0f;
+          if (p.y + p.h > kPicH - 2) p.y = float(r2.y1) - p.h + 12.0f;
+          p.z = 2e6f;
+          p.shadow = 1;
+          c.after = p;
+        }
+        Evaluated ev = Evaluate(comp, a, c);
+        if (!ev.ok) continue;
+        bool clash = false;
+        for (int q = 0; q < j; ++q) {
+          bool ov = Overlap(ev.rect, res.rects[q]);
+          if (wantOverlap && q == 2) clash = clash || !ov;
+          else clash = clash || ov;
+        }
+        // Changes must not touch each other's props either.
+        if (c.index >= 0)
+          for (const Change& o : changes) clash = clash || o.index == c.index;
+        if (clash) continue;
+        res.rects[j] = ev.rect;
+        changes.push_back(c);
+        if (c.index >= 0) usedProps.push_back(c.index);
+        done = true;
+      }
+      if (!done) throw std::runtime_error("picture " + std::to_string(picture) + ": no room for change " + std::to_string(j));
+    }
+  }
+
+  std::vector<Prop> propsB = comp.props;
+  std::vector<PreparedProp> prepB = comp.prepared;
+  for (const Change& c : changes) ApplyChange(c, sprites, &propsB, &prepB);
+  Raster b;
+  RenderScene(scene, propsB, prepB, &b);
+  // Outside the rectangles B is A, exactly.
+  for (int y = 0; y < kPicH; ++y)
+    for (int x = 0; x < kPicW; ++x) {
+      bool inside = false;
+      for (const Rect& r : res.rects) inside = inside || (x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2);
+      if (!inside) b.At(x, y) = a.At(x, y);
+    }
+  PaletteOptions opt;
+  EncodePalettePngPair(a, b, &res.pngA, &res.pngB, opt);
+  return res;
+}
+
+std::vector<uint8_t> MakePlaceImage(int place, const std::vector<Sprite>& sprites) {
+  Scene scene = BuildPlaceScene(place, -1, false, 400, 300, sprites, HashSeed(0x91ACEu, uint64_t(place)));
+  std::vector<PreparedProp> prepared;
+  for (const Prop& p : scene.props) prepared.push_back(PrepareProp(p, sprites));
+  Raster out;
+  RenderScene(scene, scene.props, prepared, &out);
+  return EncodePalettePng(out, PaletteOptions());
+}
+
+std::string LevelData(const std::vector<PictureResult>& results) {
+  std::string s;
+  char buf[32];
+  for (int i = 0; i < kPictures; ++i)
+    for (int j = 0; j < 5; ++j) {
+      const Rect& r = results[size_t(i)].rects[j];
+      for (int v : {r.x1, r.x2, r.y1, r.y2}) {
+        std::snprintf(buf, sizeof buf, "%d\r\n", v);
+        s += buf;
+      }
+    }
+  return s;
+}
+
+}  // namespace
+
+void GeneratePictures(const Paths& paths) {
+  std::vector<Sprite> sprites = LoadSprites(paths.assets);
+  std::vector<PictureResult> results(kPictures);
+  std::vector<std::vector<uint8_t>> placeImages(kPlaces);
+
+  // Jobs: place images first (few, large), then pictures; each job has its own seed, so the
+  // bytes do not depend on the number of threads or the order they run in.
+  const int jobCount = kPlaces + kPictures;
+  std::atomic<int> next{0};
+  std::mutex errorLock;
+  std::string error;
+  auto worker = [&]() {
+    for (;;) {
+      int j = next.fetch_add(1);
+      if (j >= jobCount) return;
+      try {
+        if (j < kPlaces) placeImages[size_t(j)] = MakePlaceImage(j + 1, sprites);
+        else results[size_t(j - kPlaces)] = MakePicture(j - kPlaces, sprites);
+      } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(errorLock);
+        if (error.empty()) error = e.what();
+      }
+    }
+  };
+  unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
+  if (!error.empty()) throw std::runtime_error(error);
+
+  for (int p = 0; p < kPlaces; ++p)
+    WriteFile(paths, "data/screens/place" + std::to_string(p + 1) + ".png", placeImages[size_t(p)]);
+  for (int i = 0; i < kPictures; ++i) {
+    std::string base = "data/pics/bild" + std::to_string(i + 1);
+    WriteFile(paths, base + "a.png", results[size_t(i)].pngA);
+    if (i % 4 != 3) WriteFile(paths, base + "b.png", results[size_t(i)].pngB);
+  }
+  std::string level = LevelData(results);
+  WriteFile(paths, "data/data/leveldata.dat", std::vector<uint8_t>(level.begin(), level.end()));
+}
+
+}  // namespace mediagen

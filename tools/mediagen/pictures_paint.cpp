@@ -1,0 +1,1096 @@
+// GENERATOR-INTERNAL: the painters of pictures_paint.h.
+#include "pictures_paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mediagen {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+inline int Xi(float v) { return int(std::floor(v)); }
+inline Color Jitter(Color c, float f) { return Shade(c, f); }
+}  // namespace
+
+// ---- textures ---------------------------------------------------------------------------
+void PaintPlanks(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float u = vertical ? float(x) : float(y), v = vertical ? float(y) : float(x);
+    int idx = int(std::floor((u - a.x0) / plank));
+    float inPlank = std::fmod(u - (vertical ? a.x0 : a.y0) + 1000.0f * plank, plank);
+    float tone = 0.82f + 0.3f * HashNoise(seed, idx, 7);
+    float grain = Fbm(seed + uint32_t(idx) * 31u, u * 0.35f, v * 0.025f + idx * 3.1f, 3);
+    float f = tone * (0.85f + 0.3f * grain);
+    if (inPlank < 1.2f) f *= 0.55f;            // the gap between planks
+    else if (inPlank < 2.2f) f *= 1.08f;       // a lit edge
+    // A knot now and then.
+    float kx = HashNoise(seed, idx, 11) * 200.0f;
+    float kd = std::fabs(std::fmod(v + 1000.0f, 200.0f) - kx);
+    if (kd < 3.0f && std::fabs(inPlank - plank * 0.5f) < 2.5f) f *= 0.7f;
+    return Jitter(base, f);
+  });
+}
+
+void PaintBricks(Raster& r, Rc a, Color brick, Color mortar, float bw, float bh, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    int row = int(std::floor((y - a.y0) / bh));
+    float off = (row % 2) ? bw * 0.5f : 0.0f;
+    float u = x - a.x0 + off;
+    int col = int(std::floor(u / bw));
+    float iu = u - col * bw, iv = (y - a.y0) - row * bh;
+    float n = Fbm(seed, x * 0.2f, y * 0.2f, 2);
+    if (iu < 1.5f || iv < 1.5f) return Jitter(mortar, 0.85f + 0.3f * n);
+    float tone = 0.78f + 0.4f * HashNoise(seed, col, row);
+    float edge = (iv < 3.0f) ? 1.1f : (iv > bh - 2.5f ? 0.85f : 1.0f);
+    return Jitter(brick, tone * edge * (0.88f + 0.24f * n));
+  });
+}
+
+void PaintStones(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed) {
+  // Irregular blocks: rows of varying height, blocks of varying width.
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float ly = y - a.y0;
+    int row = int(std::floor(ly / (size * 0.7f)));
+    float rowH = size * 0.7f;
+    float iv = ly - row * rowH;
+    float shift = HashNoise(seed, row, 3) * size;
+    float u = x - a.x0 + shift;
+    float bw = size * (0.9f + 0.6f * HashNoise(seed, row, 5));
+    int col = int(std::floor(u / bw));
+    float iu = u - col * bw;
+    float n = Fbm(seed + 9u, x * 0.15f, y * 0.15f, 3);
+    float wob = (ValueNoise(seed + 4u, x * 0.3f, y * 0.3f) - 0.5f) * 2.0f;
+    if (iu < 2.0f + wob || iv < 2.0f + wob) return Jitter(mortar, 0.8f + 0.4f * n);
+    float tone = 0.75f + 0.45f * HashNoise(seed, col, row * 13);
+    float bevel = (iv < 4.0f || iu < 4.0f) ? 1.12f : ((iv > rowH - 3.0f || iu > bw - 3.0f) ? 0.8f : 1.0f);
+    return Jitter(stone, tone * bevel * (0.8f + 0.4f * n));
+  });
+}
+
+void PaintTiles(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float u = x - a.x0, v = y - a.y0;
+    int i = int(std::floor(u / size)), j = int(std::floor(v / size));
+    float iu = u - i * size, iv = v - j * size;
+    if (iu < 1.2f || iv < 1.2f) return grout;
+    Color c = ((i + j) & 1) ? c2 : c1;
+    float shine = (iu < 3.0f || iv < 3.0f) ? 1.08f : 1.0f;
+    return Jitter(c, shine * (0.93f + 0.12f * HashNoise(seed, i, j)) * (0.96f + 0.08f * ValueNoise(seed, x * 0.2f, y * 0.2f)));
+  });
+}
+
+void PaintWallpaper(Raster& r, Rc a, Color base, Color accent, int pattern, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float u = x - a.x0, v = y - a.y0;
+    float n = 0.9f + 0.18f * Fbm(seed, x * 0.05f, y * 0.05f, 3);
+    Color c = base;
+    switch (pattern % 4) {
+      case 0: {  // stripes
+        float s = std::fmod(u, 22.0f);
+        if (s < 5.0f) c = accent;
+        else if (s > 10.0f && s < 11.5f) c = Mix(base, accent, 0.5f);
+        break;
+      }
+      case 1: {  // diamonds of dots
+        float gu = std::fmod(u + ((int(v / 14.0f) & 1) ? 9.0f : 0.0f), 18.0f) - 9.0f;
+        float gv = std::fmod(v, 14.0f) - 7.0f;
+        if (gu * gu + gv * gv < 7.0f) c = accent;
+        break;
+      }
+      case 2: {  // damask-like lobes
+        float gu = std::fmod(u, 26.0f) - 13.0f, gv = std::fmod(v, 30.0f) - 15.0f;
+        float ang = std::atan2(gv, gu), rad = std::sqrt(gu * gu + gv * gv);
+        float petal = 7.0f + 4.0f * std::cos(4.0f * ang);
+        if (rad < petal && rad > petal - 2.2f) c = accent;
+        if (rad < 2.0f) c = accent;
+        break;
+      }
+      default: {  // checks
+        bool on = (int(std::floor(u / 8.0f)) + int(std::floor(v / 8.0f))) & 1;
+        if (on) c = Mix(base, accent, 0.35f);
+        break;
+      }
+    }
+    return Jitter(c, n);
+  });
+}
+
+void PaintPlaster(Raster& r, Rc a, Color base, float grain, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float n = Fbm(seed, x * 0.03f, y * 0.03f, 4);
+    float fine = HashNoise(seed + 1u, x, y);
+    float crack = std::fabs(ValueNoise(seed + 2u, x * 0.05f, y * 0.05f) - 0.5f) < 0.008f ? 0.75f : 1.0f;
+    return Jitter(base, (0.8f + 0.35f * n + grain * (fine - 0.5f)) * crack);
+  });
+}
+
+void PaintRock(Raster& r, Rc a, Color base, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float n = Fbm(seed, x * 0.035f, y * 0.05f, 5);
+    float ridge = 1.0f - std::fabs(Fbm(seed + 5u, x * 0.02f, y * 0.03f, 3) * 2.0f - 1.0f);
+    float streak = 0.9f + 0.2f * ValueNoise(seed + 7u, x * 0.4f, y * 0.04f);
+    float f = (0.55f + 0.7f * n) * (0.8f + 0.35f * ridge) * streak;
+    return Jitter(base, f);
+  });
+}
+
+void PaintGrass(Raster& r, Rc a, Color base, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float n = Fbm(seed, x * 0.04f, y * 0.08f, 4);
+    float blade = HashNoise(seed + 3u, x, y / 3);
+    float depth = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float f = (0.7f + 0.5f * n) * (0.85f + 0.25f * blade) * (0.85f + 0.3f * depth);
+    Color c = Jitter(base, f);
+    if (blade > 0.93f) c = Mix(c, Rgb(230, 240, 150), 0.3f);
+    return c;
+  });
+  // Tufts along the surface.
+  Rng rng(seed, 5);
+  int n = int((a.x1 - a.x0) * (a.y1 - a.y0) / 90.0f);
+  for (int i = 0; i < n; ++i) {
+    float x = rng.Range(a.x0, a.x1), y = rng.Range(a.y0 + 2, a.y1);
+    float depth = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float len = 3.0f + 6.0f * depth * rng.Float();
+    Color c = Shade(base, rng.Range(0.7f, 1.35f));
+    DrawLine(r, x, y, x + rng.Range(-2.0f, 2.0f), y - len, 1.0f, c);
+  }
+}
+
+void PaintFloorPlanks(Raster& r, Rc a, Color base, uint32_t seed) {
+  float hz = a.y0, cx = (a.x0 + a.x1) * 0.5f;
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float d = (y - hz) + 18.0f;             // distance below the horizon
+    float u = (x - cx) / d * 60.0f;         // floor coordinates
+    float v = 2400.0f / d;
+    int plank = int(std::floor(u / 14.0f));
+    float iu = u - plank * 14.0f;
+    float seg = std::floor((v + HashNoise(seed, plank, 1) * 80.0f) / 80.0f);
+    float iv = v + HashNoise(seed, plank, 1) * 80.0f - seg * 80.0f;
+    float tone = 0.78f + 0.35f * HashNoise(seed, plank, int(seg));
+    float grain = 0.88f + 0.24f * ValueNoise(seed + uint32_t(plank), u * 0.8f, v * 0.05f);
+    float f = tone * grain * (0.7f + 0.45f * (y - hz) / std::max(1.0f, a.y1 - hz));
+    if (iu < 0.9f || iv < 0.9f) f *= 0.55f;
+    return Jitter(base, f);
+  });
+}
+
+void PaintFloorChecker(Raster& r, Rc a, Color c1, Color c2, uint32_t seed) {
+  float hz = a.y0, cx = (a.x0 + a.x1) * 0.5f;
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float d = (y - hz) + 20.0f;
+    float u = (x - cx) / d * 60.0f, v = 2000.0f / d;
+    int i = int(std::floor(u / 20.0f)), j = int(std::floor(v / 20.0f));
+    Color c = ((i + j) & 1) ? c2 : c1;
+    float iu = u - i * 20.0f, iv = v - j * 20.0f;
+    float f = (0.75f + 0.35f * (y - hz) / std::max(1.0f, a.y1 - hz)) * (0.94f + 0.1f * ValueNoise(seed, u * 0.2f, v * 0.2f));
+    if (iu < 0.8f || iv < 0.6f) f *= 0.8f;
+    return Jitter(c, f);
+  });
+}
+
+void PaintCarpet(Raster& r, Rc a, Color base, Color border, uint32_t seed) {
+  PaintFloorPlanks(r, a, Rgb(110, 75, 45), seed);
+  float hz = a.y0, cx = (a.x0 + a.x1) * 0.5f;
+  ShadeRect(r, Xi(a.x0), Xi(a.y0 + 8), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float d = (y - hz) + 18.0f;
+    float u = (x - cx) / d * 60.0f, v = 2400.0f / d;
+    if (std::fabs(u) > 150.0f || v < 50.0f || v > 260.0f) return Rgba(0, 0, 0, 0);
+    bool edge = std::fabs(u) > 135.0f || v < 62.0f || v > 248.0f;
+    float pat = std::sin(u * 0.2f) * std::sin(v * 0.2f);
+    Color c = edge ? border : (pat > 0.55f ? Mix(base, border, 0.6f) : base);
+    return Jitter(c, 0.85f + 0.2f * HashNoise(seed, x, y));
+  });
+}
+
+// ---- sky and distance ----------------------------------------------------------------------
+void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds) {
+  Color top, bottom;
+  switch (t) {
+    case Daytime::kDay: top = Rgb(70, 130, 215); bottom = Rgb(185, 220, 245); break;
+    case Daytime::kDusk: top = Rgb(70, 60, 130); bottom = Rgb(245, 160, 100); break;
+    default: top = Rgb(10, 14, 40); bottom = Rgb(45, 55, 95); break;
+  }
+  FillLinearGradient(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), 0, a.y0, top, 0, a.y1, bottom);
+  if (t == Daytime::kNight) {
+    Rng rng(seed, 9);
+    int n = int((a.x1 - a.x0) * (a.y1 - a.y0) / 160.0f);
+    for (int i = 0; i < n; ++i) {
+      float x = rng.Range(a.x0, a.x1), y = rng.Range(a.y0, a.y1);
+      float b = rng.Range(0.3f, 1.0f);
+      BlendAt(r, Xi(x), Xi(y), Rgb(255, 255, 230), b);
+      if (b > 0.93f) FillCircle(r, x, y, 1.2f, Rgba(255, 255, 230, 200));
+    }
+  }
+  if (!clouds) return;
+  Color cc = t == Daytime::kDay ? Rgb(255, 255, 255) : (t == Daytime::kDusk ? Rgb(250, 190, 170) : Rgb(90, 95, 130));
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float n = Fbm(seed + 17u, x * 0.012f, y * 0.03f, 5);
+    float k = std::max(0.0f, (n - 0.5f) * 3.0f);
+    float shade = 0.85f + 0.3f * Fbm(seed + 19u, x * 0.03f, y * 0.05f, 2);
+    return WithAlpha(Shade(cc, shade), int(std::min(1.0f, k) * 230));
+  });
+}
+
+void PaintHills(Raster& r, Rc a, Color c, float roughness, uint32_t seed) {
+  std::vector<Pt> pts;
+  pts.push_back({a.x0, a.y1});
+  for (float x = a.x0; x <= a.x1 + 4; x += 4) {
+    float n = Fbm(seed, x * 0.008f * roughness, 0.5f, 4);
+    pts.push_back({x, a.y0 + (a.y1 - a.y0) * (1.0f - n) * 0.9f});
+  }
+  pts.push_back({a.x1, a.y1});
+  ShadePolygon(r, pts, [&](int x, int y) {
+    return Shade(c, 0.9f + 0.2f * ValueNoise(seed + 3u, x * 0.08f, y * 0.08f));
+  });
+}
+
+void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float depth = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float wave = ValueNoise(seed, x * 0.05f, y * 0.6f);
+    float w2 = ValueNoise(seed + 1u, x * 0.12f, y * 1.1f);
+    Color c = Mix(light, deep, 0.35f + 0.65f * depth);
+    float f = 0.86f + 0.28f * wave;
+    if (w2 > 0.8f) c = Mix(c, Rgb(240, 245, 255), (w2 - 0.8f) * 2.5f);
+    return Shade(c, f);
+  });
+}
+
+void PaintFogBand(Raster& r, Rc a, Color c, uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float t = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float env = std::sin(t * kPi);
+    float n = Fbm(seed, x * 0.015f, y * 0.06f, 4);
+    return WithAlpha(c, int(std::min(1.0f, env * (0.3f + n)) * 170));
+  });
+}
+
+// ---- room pieces -----------------------------------------------------------------------
+void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curtains, Color curtain, uint32_t seed) {
+  float w = a.x1 - a.x0;
+  Raster pane(int(w), int(a.y1 - a.y0));
+  PaintSky(pane, {0, 0, float(pane.w), float(pane.h)}, t, seed, true);
+  if (t == Daytime::kNight) PaintMoon(pane, pane.w * 0.7f, pane.h * 0.3f, std::max(4.0f, w * 0.1f));
+  PaintHills(pane, {0, pane.h * 0.6f, float(pane.w), float(pane.h)},
+             t == Daytime::kNight ? Rgb(20, 30, 40) : (t == Daytime::kDusk ? Rgb(80, 60, 90) : Rgb(90, 140, 90)), 2.0f, seed + 1u);
+  // Recess and frame.
+  FillRect(r, a.x0 - 5, a.y0 - 5, a.x1 + 5, a.y1 + 7, Shade(frame, 0.6f));
+  std::vector<Pt> shape;
+  float archH = arched ? w * 0.5f : 0.0f;
+  for (int y = 0; y < pane.h; ++y)
+    for (int x = 0; x < pane.w; ++x) {
+      float dy = y - archH;
+      if (arched && dy < 0) {
+        float dx = x - w * 0.5f;
+        if (dx * dx + dy * dy > (w * 0.5f) * (w * 0.5f)) continue;
+      }
+      BlendAt(r, Xi(a.x0) + x, Xi(a.y0) + y, pane.At(x, y));
+    }
+  if (arched) StrokeEllipse(r, a.x0 + w * 0.5f, a.y0 + archH, w * 0.5f, archH, 3.0f, frame);
+  StrokeRect(r, a.x0, a.y0 + archH, a.x1, a.y1, 3.0f, frame);
+  DrawLine(r, a.x0 + w * 0.5f, a.y0 + 2, a.x0 + w * 0.5f, a.y1, 2.5f, frame);
+  DrawLine(r, a.x0, (a.y0 + archH + a.y1) * 0.5f, a.x1, (a.y0 + archH + a.y1) * 0.5f, 2.5f, frame);
+  FillRect(r, a.x0 - 8, a.y1, a.x1 + 8, a.y1 + 6, Shade(frame, 1.1f));  // sill
+  FillRect(r, a.x0 - 8, a.y1 + 5, a.x1 + 8, a.y1 + 7, Shade(frame, 0.6f));
+  if (curtains) {
+    PaintCurtain(r, {a.x0 - 14, a.y0 - 10, a.x0 + w * 0.28f, a.y1 + 20}, curtain, true);
+    PaintCurtain(r, {a.x1 - w * 0.28f, a.y0 - 10, a.x1 + 14, a.y1 + 20}, curtain, false);
+    FillRect(r, a.x0 - 18, a.y0 - 13, a.x1 + 18, a.y0 - 9, Shade(frame, 0.8f));
+  }
+}
+
+void PaintDoor(Raster& r, Rc a, Color wood, uint32_t seed) {
+  FillRect(r, a.x0 - 5, a.y0 - 5, a.x1 + 5, a.y1, Shade(wood, 0.55f));
+  PaintPlanks(r, a, wood, true, (a.x1 - a.x0) / 3.0f, seed);
+  float w = a.x1 - a.x0, h = a.y1 - a.y0;
+  StrokeRect(r, a.x0 + w * 0.15f, a.y0 + h * 0.08f, a.x1 - w * 0.15f, a.y0 + h * 0.45f, 2.0f, Shade(wood, 0.7f));
+  StrokeRect(r, a.x0 + w * 0.15f, a.y0 + h * 0.52f, a.x1 - w * 0.15f, a.y0 + h * 0.92f, 2.0f, Shade(wood, 0.7f));
+  FillCircle(r, a.x1 - w * 0.14f, a.y0 + h * 0.5f, 2.8f, Rgb(210, 180, 80));
+  FillCircle(r, a.x1 - w * 0.14f - 0.8f, a.y0 + h * 0.5f - 0.8f, 1.0f, Rgb(255, 240, 170));
+}
+
+void PaintShelf(Raster& r, float x0, float x1, float y, Color wood) {
+  FillRect(r, x0 + 2, y + 5, x1 + 2, y + 9, Rgba(0, 0, 0, 60));
+  FillRect(r, x0, y, x1, y + 5, wood);
+  FillRect(r, x0, y, x1, y + 1.5f, Shade(wood, 1.25f));
+  FillRect(r, x0, y + 4, x1, y + 5, Shade(wood, 0.65f));
+  for (float bx : {x0 + 8, x1 - 12}) {
+    FillPolygon(r, {{bx, y + 5}, {bx + 4, y + 5}, {bx + 4, y + 14}}, Shade(wood, 0.7f));
+  }
+}
+
+void PaintBookcase(Raster& r, Rc a, Color wood, uint32_t seed) {
+  Rng rng(seed, 3);
+  FillRect(r, a.x0 - 4, a.y0 - 6, a.x1 + 4, a.y1, Shade(wood, 0.8f));
+  FillRect(r, a.x0, a.y0, a.x1, a.y1, Shade(wood, 0.35f));
+  float rowH = 34.0f;
+  for (float y = a.y0; y + rowH <= a.y1 + 1; y += rowH) {
+    float x = a.x0 + 1;
+    while (x < a.x1 - 3) {
+      float bw = rng.Range(3.5f, 8.0f), bh = rng.Range(rowH * 0.6f, rowH - 5);
+      if (x + bw > a.x1 - 1) break;
+      Color c = FromHsv(rng.Range(0, 360), rng.Range(0.35f, 0.75f), rng.Range(0.35f, 0.75f));
+      if (rng.Chance(0.08f)) {  // a leaning book
+        FillPolygon(r, {{x, y + rowH - 4}, {x + bh * 0.5f, y + rowH - 4 - bh * 0.86f},
+                        {x + bh * 0.5f + bw, y + rowH - 4 - bh * 0.86f + 2}, {x + bw, y + rowH - 4}}, c);
+        x += bh * 0.5f + bw + 2;
+        continue;
+      }
+      FillRect(r, x, y + rowH - 4 - bh, x + bw, y + rowH - 4, c);
+      FillRect(r, x, y + rowH - 4 - bh, x + 1, y + rowH - 4, Shade(c, 1.3f));
+      float band = y + rowH - 4 - bh * rng.Range(0.6f, 0.85f);
+      FillRect(r, x, band, x + bw, band + 1.5f, Rgb(220, 190, 90));
+      x += bw + (rng.Chance(0.1f) ? rng.Range(3.0f, 9.0f) : 0.5f);
+    }
+    FillRect(r, a.x0 - 2, y + rowH - 4, a.x1 + 2, y + rowH, wood);
+    FillRect(r, a.x0 - 2, y + rowH - 4, a.x1 + 2, y + rowH - 3, Shade(wood, 1.3f));
+  }
+  FillRect(r, a.x0 - 4, a.y0 - 6, a.x0, a.y1, wood);
+  FillRect(r, a.x1, a.y0 - 6, a.x1 + 4, a.y1, wood);
+}
+
+void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed) {
+  FillRect(r, a.x0 + 3, a.y0 + 4, a.x1 + 4, a.y1 + 5, Rgba(0, 0, 0, 70));
+  FillRect(r, a.x0, a.y0, a.x1, a.y1, frame);
+  StrokeRect(r, a.x0 + 1, a.y0 + 1, a.x1 - 1, a.y1 - 1, 1.0f, Shade(frame, 1.4f));
+  Rc in{a.x0 + 5, a.y0 + 5, a.x1 - 5, a.y1 - 5};
+  Raster pic(int(in.x1 - in.x0), int(in.y1 - in.y0));
+  Rng rng(seed, 1);
+  int kind = rng.Int(0, 2);
+  if (kind == 0) {
+    PaintSky(pic, {0, 0, float(pic.w), float(pic.h)}, rng.Chance(0.5f) ? Daytime::kDay : Daytime::kDusk, seed, true);
+    PaintHills(pic, {0, pic.h * 0.4f, float(pic.w), float(pic.h)}, FromHsv(rng.Range(80, 150), 0.5f, 0.5f), 2.5f, seed + 2u);
+  } else if (kind == 1) {  // a portrait: a dark ground and a head and shoulders
+    Fill(pic, FromHsv(rng.Range(0, 360), 0.4f, 0.3f));
+    FillEllipse(pic, pic.w * 0.5f, pic.h * 1.05f, pic.w * 0.42f, pic.h * 0.4f, FromHsv(rng.Range(0, 360), 0.5f, 0.35f));
+    FillEllipse(pic, pic.w * 0.5f, pic.h * 0.42f, pic.w * 0.2f, pic.h * 0.24f, Rgb(225, 185, 150));
+    FillEllipse(pic, pic.w * 0.5f, pic.h * 0.28f, pic.w * 0.23f, pic.h * 0.13f, FromHsv(rng.Range(20, 40), 0.6f, rng.Range(0.2f, 0.6f)));
+  } else {  // a still life
+    Fill(pic, FromHsv(rng.Range(20, 60), 0.35f, 0.45f));
+    FillRect(pic, 0, pic.h * 0.65f, pic.w, pic.h, FromHsv(rng.Range(0, 40), 0.4f, 0.3f));
+    for (int i = 0; i < 3; ++i)
+      FillCircle(pic, pic.w * (0.3f + 0.2f * i), pic.h * 0.6f, pic.w * 0.1f, FromHsv(rng.Range(0, 120), 0.75f, 0.8f));
+  }
+  // Brush texture.
+  for (Color& c : pic.px) c = Shade(c, 0.92f + 0.16f * rng.Float());
+  Draw(r, pic, Xi(in.x0), Xi(in.y0));
+  StrokeRect(r, in.x0 - 1, in.y0 - 1, in.x1 + 1, in.y1 + 1, 1.0f, Shade(frame, 0.6f));
+}
+
+void PaintCobweb(Raster& r, float cx, float cy, float size, int corner) {
+  float sx = (corner == 1 || corner == 3) ? -1.0f : 1.0f;
+  float sy = (corner >= 2) ? -1.0f : 1.0f;
+  Color c = Rgba(235, 235, 235, 150);
+  const int spokes = 6;
+  for (int i = 0; i < spokes; ++i) {
+    float ang = (kPi * 0.5f) * (float(i) / float(spokes - 1));
+    DrawLine(r, cx, cy, cx + sx * std::cos(ang) * size, cy + sy * std::sin(ang) * size, 0.8f, c);
+  }
+  for (int ring = 1; ring <= 5; ++ring) {
+    float rad = size * ring / 5.5f;
+    for (int i = 0; i + 1 < spokes; ++i) {
+      float a0 = (kPi * 0.5f) * (float(i) / float(spokes - 1)), a1 = (kPi * 0.5f) * (float(i + 1) / float(spokes - 1));
+      float mx = (std::cos(a0) + std::cos(a1)) * 0.5f * rad * 0.9f, my = (std::sin(a0) + std::sin(a1)) * 0.5f * rad * 0.9f;
+      DrawLine(r, cx + sx * std::cos(a0) * rad, cy + sy * std::sin(a0) * rad, cx + sx * mx, cy + sy * my, 0.7f, c);
+      DrawLine(r, cx + sx * mx, cy + sy * my, cx + sx * std::cos(a1) * rad, cy + sy * std::sin(a1) * rad, 0.7f, c);
+    }
+  }
+}
+
+void PaintCandle(Raster& r, float x, float yBottom, float h, Color wax) {
+  float w = std::max(3.0f, h * 0.22f);
+  FillRadialGradient(r, x, yBottom - h - 5, h * 0.9f, Rgba(255, 200, 100, 110), Rgba(255, 200, 100, 0));
+  FillRect(r, x - w * 0.5f, yBottom - h, x + w * 0.5f, yBottom, wax);
+  FillRect(r, x - w * 0.5f, yBottom - h, x - w * 0.5f + 1.2f, yBottom, Shade(wax, 1.2f));
+  FillEllipse(r, x, yBottom - h - 4, 2.2f, 4.5f, Rgb(255, 190, 60));
+  FillEllipse(r, x, yBottom - h - 3.2f, 1.1f, 2.4f, Rgb(255, 250, 210));
+  FillEllipse(r, x, yBottom, w * 1.2f, 2.0f, Rgb(170, 150, 90));
+}
+
+void PaintHangingLamp(Raster& r, float x, float yTop, float yLamp, Color shade) {
+  DrawLine(r, x, yTop, x, yLamp, 1.2f, Rgb(40, 35, 30));
+  FillRadialGradient(r, x, yLamp + 10, 60, Rgba(255, 230, 160, 90), Rgba(255, 230, 160, 0));
+  FillPolygon(r, {{x - 5, yLamp}, {x + 5, yLamp}, {x + 16, yLamp + 12}, {x - 16, yLamp + 12}}, shade);
+  FillPolygon(r, {{x - 5, yLamp}, {x - 2, yLamp}, {x - 11, yLamp + 12}, {x - 16, yLamp + 12}}, Shade(shade, 1.25f));
+  FillEllipse(r, x, yLamp + 13, 6, 3, Rgb(255, 245, 200));
+}
+
+void PaintLantern(Raster& r, float x, float y, float s, Color glass) {
+  FillRadialGradient(r, x, y, s * 2.6f, Rgba(255, 190, 90, 120), Rgba(255, 190, 90, 0));
+  FillRect(r, x - s * 0.45f, y - s * 0.6f, x + s * 0.45f, y + s * 0.6f, glass);
+  FillEllipse(r, x, y, s * 0.25f, s * 0.4f, Rgb(255, 245, 190));
+  StrokeRect(r, x - s * 0.5f, y - s * 0.65f, x + s * 0.5f, y + s * 0.65f, 1.5f, Rgb(40, 35, 30));
+  DrawLine(r, x, y - s * 0.65f, x, y + s * 0.65f, 1.0f, Rgb(40, 35, 30));
+  FillPolygon(r, {{x - s * 0.65f, y - s * 0.62f}, {x + s * 0.65f, y - s * 0.62f}, {x, y - s * 1.1f}}, Rgb(45, 40, 35));
+  FillRect(r, x - s * 0.55f, y + s * 0.6f, x + s * 0.55f, y + s * 0.75f, Rgb(45, 40, 35));
+}
+
+void PaintPaperLantern(Raster& r, float x, float y, float s, Color c) {
+  FillRadialGradient(r, x, y, s * 2.2f, Rgba(255, 160, 80, 90), Rgba(255, 160, 80, 0));
+  DrawLine(r, x, 0, x, y - s * 0.6f, 1.0f, Rgb(40, 20, 10));
+  FillEllipse(r, x, y, s * 0.75f, s * 0.6f, c);
+  for (int i = -2; i <= 2; ++i)
+    StrokeEllipse(r, x, y, std::max(1.0f, s * 0.75f * (1.0f - std::fabs(float(i)) * 0.3f)), s * 0.6f, 0.8f, Shade(c, 0.7f));
+  FillEllipse(r, x - s * 0.2f, y - s * 0.15f, s * 0.25f, s * 0.2f, WithAlpha(Rgb(255, 230, 160), 120));
+  FillRect(r, x - s * 0.3f, y - s * 0.68f, x + s * 0.3f, y - s * 0.55f, Rgb(60, 30, 10));
+  FillRect(r, x - s * 0.3f, y + s * 0.55f, x + s * 0.3f, y + s * 0.68f, Rgb(60, 30, 10));
+  DrawLine(r, x, y + s * 0.68f, x, y + s * 1.1f, 1.5f, Rgb(220, 180, 40));
+}
+
+void PaintTable(Raster& r, float x0, float x1, float yTop, float legH, Color wood, bool cloth, Color clothC) {
+  FillEllipse(r, (x0 + x1) * 0.5f, yTop + legH, (x1 - x0) * 0.55f, 5, Rgba(0, 0, 0, 70));
+  for (float lx : {x0 + 6, x1 - 10}) FillRect(r, lx, yTop + 4, lx + 4, yTop + legH, Shade(wood, 0.7f));
+  FillRect(r, x0, yTop, x1, yTop + 6, wood);
+  FillRect(r, x0, yTop, x1, yTop + 1.5f, Shade(wood, 1.3f));
+  if (cloth) {
+    FillPolygon(r, {{x0 - 4, yTop}, {x1 + 4, yTop}, {x1 + 7, yTop + legH * 0.55f}, {x0 - 7, yTop + legH * 0.55f}}, clothC);
+    for (float fx = x0; fx < x1; fx += 9)
+      DrawLine(r, fx, yTop + 3, fx - 1, yTop + legH * 0.55f, 1.0f, Shade(clothC, 0.88f));
+    FillRect(r, x0 - 4, yTop - 1, x1 + 4, yTop + 1.5f, Shade(clothC, 1.05f));
+  }
+}
+
+void PaintCounter(Raster& r, Rc a, Color wood, uint32_t seed) {
+  PaintPlanks(r, {a.x0, a.y0 + 8, a.x1, a.y1}, Shade(wood, 0.85f), true, 16.0f, seed);
+  FillRect(r, a.x0 - 4, a.y0, a.x1 + 4, a.y0 + 8, wood);
+  FillRect(r, a.x0 - 4, a.y0, a.x1 + 4, a.y0 + 2, Shade(wood, 1.35f));
+  FillRect(r, a.x0, a.y0 + 8, a.x1, a.y0 + 11, Rgba(0, 0, 0, 80));
+  for (float x = a.x0 + 20; x < a.x1 - 10; x += 40) StrokeRect(r, x, a.y0 + 16, x + 26, a.y1 - 8, 1.5f, Shade(wood, 0.6f));
+}
+
+void PaintBarrel(Raster& r, float x, float yBottom, float w, float h, Color wood) {
+  FillEllipse(r, x + w * 0.5f + 3, yBottom, w * 0.55f, 4, Rgba(0, 0, 0, 90));
+  std::vector<Pt> body;
+  for (int i = 0; i <= 16; ++i) {
+    float t = i / 16.0f, bulge = std::sin(t * kPi) * w * 0.08f;
+    body.push_back({x - bulge, yBottom - h + t * h});
+  }
+  for (int i = 16; i >= 0; --i) {
+    float t = i / 16.0f, bulge = std::sin(t * kPi) * w * 0.08f;
+    body.push_back({x + w + bulge, yBottom - h + t * h});
+  }
+  ShadePolygon(r, body, [&](int px, int py) {
+    float u = (px - x) / w;
+    float f = 0.6f + 0.6f * std::sin(std::max(0.0f, std::min(1.0f, u)) * kPi);
+    float stave = std::fmod(std::fabs(u * 7.0f), 1.0f) < 0.08f ? 0.7f : 1.0f;
+    return Shade(wood, f * stave);
+  });
+  for (float t : {0.15f, 0.85f}) FillRect(r, x - w * 0.04f, yBottom - h + t * h - 2, x + w * 1.04f, yBottom - h + t * h + 2, Rgb(60, 60, 65));
+  FillEllipse(r, x + w * 0.5f, yBottom - h, w * 0.5f, w * 0.12f, Shade(wood, 0.8f));
+  StrokeEllipse(r, x + w * 0.5f, yBottom - h, w * 0.5f, w * 0.12f, 1.5f, Rgb(60, 60, 65));
+}
+
+void PaintCrate(Raster& r, float x, float yBottom, float s, Color wood, uint32_t seed) {
+  FillEllipse(r, x + s * 0.5f + 3, yBottom, s * 0.6f, 3.5f, Rgba(0, 0, 0, 90));
+  PaintPlanks(r, {x, yBottom - s, x + s, yBottom}, wood, false, s / 4.0f, seed);
+  StrokeRect(r, x, yBottom - s, x + s, yBottom, 3.0f, Shade(wood, 0.75f));
+  DrawLine(r, x + 2, yBottom - 2, x + s - 2, yBottom - s + 2, 3.0f, Shade(wood, 0.8f));
+}
+
+void PaintChest(Raster& r, float x, float yBottom, float w, float h, Color wood) {
+  FillEllipse(r, x + w * 0.5f + 3, yBottom, w * 0.55f, 4, Rgba(0, 0, 0, 90));
+  PaintPlanks(r, {x, yBottom - h * 0.65f, x + w, yBottom}, wood, false, h * 0.16f, 77u);
+  FillEllipse(r, x + w * 0.5f, yBottom - h * 0.65f, w * 0.5f, h * 0.35f, Shade(wood, 0.9f));
+  FillRect(r, x, yBottom - h * 0.66f, x + w, yBottom - h * 0.6f, Rgb(70, 60, 50));
+  for (float fx : {x + w * 0.15f, x + w * 0.82f}) FillRect(r, fx, yBottom - h, fx + 4, yBottom, Rgb(80, 70, 55));
+  FillRect(r, x + w * 0.45f, yBottom - h * 0.7f, x + w * 0.55f, yBottom - h * 0.5f, Rgb(200, 170, 70));
+}
+
+void PaintBed(Raster& r, float x0, float x1, float yFloor, Color blanket, uint32_t seed) {
+  float w = x1 - x0;
+  FillEllipse(r, (x0 + x1) * 0.5f, yFloor, w * 0.55f, 5, Rgba(0, 0, 0, 90));
+  FillRect(r, x0, yFloor - 70, x0 + 8, yFloor, Rgb(100, 65, 40));  // headboard post
+  FillRoundRect(r, x0, yFloor - 72, x0 + 10, yFloor - 30, 3, Rgb(120, 80, 50));
+  FillRect(r, x0 + 4, yFloor - 38, x1, yFloor - 12, Rgb(235, 235, 225));
+  FillRoundRect(r, x0 + 10, yFloor - 46, x0 + 42, yFloor - 34, 5, Rgb(245, 245, 240));
+  ShadeRect(r, Xi(x0 + 30), Xi(yFloor - 40), Xi(x1), Xi(yFloor - 8), [&](int x, int y) {
+    float n = ValueNoise(seed, x * 0.1f, y * 0.3f);
+    bool stripe = (int(std::floor((x - x0) / 10.0f)) & 1);
+    return Shade(stripe ? blanket : Shade(blanket, 0.85f), 0.85f + 0.25f * n);
+  });
+  FillRect(r, x1 - 6, yFloor - 40, x1, yFloor, Rgb(100, 65, 40));
+  FillRect(r, x0 + 8, yFloor - 10, x1 - 6, yFloor - 6, Rgb(100, 65, 40));
+}
+
+void PaintPew(Raster& r, float x0, float x1, float yFloor, Color wood) {
+  FillRect(r, x0, yFloor - 36, x1, yFloor - 30, Shade(wood, 1.15f));
+  FillRect(r, x0, yFloor - 30, x1, yFloor - 16, wood);
+  FillRect(r, x0 - 4, yFloor - 20, x1 + 4, yFloor - 15, Shade(wood, 1.25f));
+  FillRect(r, x0, yFloor - 15, x1, yFloor - 12, Shade(wood, 0.6f));
+  for (float lx : {x0, x1 - 6}) FillRect(r, lx, yFloor - 40, lx + 6, yFloor, Shade(wood, 0.8f));
+  FillRect(r, x0, yFloor - 2, x1, yFloor + 1, Rgba(0, 0, 0, 80));
+}
+
+void PaintColumn(Raster& r, float x, float w, float yTop, float yBottom, Color stone) {
+  ShadeRect(r, Xi(x), Xi(yTop + 10), Xi(x + w), Xi(yBottom - 10), [&](int px, int py) {
+    float u = (px - x) / w;
+    float f = 0.65f + 0.55f * std::sin(u * kPi);
+    float flute = std::fmod(u * 6.0f, 1.0f) < 0.12f ? 0.85f : 1.0f;
+    return Shade(stone, f * flute * (0.95f + 0.1f * HashNoise(7u, px, py)));
+  });
+  FillRect(r, x - 6, yTop, x + w + 6, yTop + 10, Shade(stone, 1.05f));
+  FillRect(r, x - 6, yTop + 8, x + w + 6, yTop + 10, Shade(stone, 0.7f));
+  FillRect(r, x - 6, yBottom - 10, x + w + 6, yBottom, Shade(stone, 0.95f));
+  FillRect(r, x - 6, yBottom - 10, x + w + 6, yBottom - 8, Shade(stone, 1.2f));
+}
+
+void PaintPedestal(Raster& r, float x, float w, float yTop, float yBottom, Color stone) {
+  FillEllipse(r, x + w * 0.5f + 3, yBottom, w * 0.7f, 4, Rgba(0, 0, 0, 90));
+  FillRect(r, x, yTop + 6, x + w, yBottom, stone);
+  FillRect(r, x, yTop + 6, x + 3, yBottom, Shade(stone, 1.2f));
+  FillRect(r, x + w - 4, yTop + 6, x + w, yBottom, Shade(stone, 0.75f));
+  FillRect(r, x - 5, yTop, x + w + 5, yTop + 6, Shade(stone, 1.1f));
+  FillRect(r, x - 5, yBottom - 5, x + w + 5, yBottom, Shade(stone, 0.9f));
+}
+
+void PaintCurtain(Raster& r, Rc a, Color c, bool leftSide) {
+  float w = a.x1 - a.x0;
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float t = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    // The curtain is gathered towards the lower outer corner.
+    float edge = leftSide ? a.x0 + w * (1.0f - 0.45f * t * t) : a.x1 - w * (1.0f - 0.45f * t * t);
+    if (leftSide ? x > edge : x < edge) return Rgba(0, 0, 0, 0);
+    float u = (x - a.x0) / w;
+    float fold = 0.7f + 0.35f * std::sin(u * 22.0f + t * 2.0f);
+    return Shade(c, fold);
+  });
+}
+
+void PaintBars(Raster& r, Rc a, float spacing, Color metal) {
+  FillRect(r, a.x0, a.y0, a.x1, a.y0 + 5, Shade(metal, 0.9f));
+  FillRect(r, a.x0, a.y1 - 5, a.x1, a.y1, Shade(metal, 0.9f));
+  for (float x = a.x0 + spacing * 0.5f; x < a.x1; x += spacing) {
+    FillRect(r, x + 2, a.y0, x + 6, a.y1, Rgba(0, 0, 0, 60));
+    ShadeRect(r, Xi(x - 2), Xi(a.y0), Xi(x + 3), Xi(a.y1), [&](int px, int) {
+      float u = (px - (x - 2)) / 5.0f;
+      return Shade(metal, 0.6f + 0.8f * std::sin(u * kPi));
+    });
+  }
+}
+
+void PaintChalkboard(Raster& r, Rc a, uint32_t seed) {
+  FillRect(r, a.x0 - 6, a.y0 - 6, a.x1 + 6, a.y1 + 6, Rgb(120, 80, 45));
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    return Shade(Rgb(40, 70, 55), 0.85f + 0.3f * Fbm(seed, x * 0.04f, y * 0.04f, 3));
+  });
+  Rng rng(seed, 2);
+  Color chalk = Rgba(235, 235, 225, 200);
+  // Sums and a little drawing in chalk.
+  for (int line = 0; line < 4; ++line) {
+    float y = a.y0 + 10 + line * 12;
+    if (y > a.y1 - 8) break;
+    float x = a.x0 + 10;
+    int n = rng.Int(4, 9);
+    for (int i = 0; i < n && x < a.x0 + (a.x1 - a.x0) * 0.55f; ++i) {
+      float gw = rng.Range(4.0f, 7.0f);
+      int g = rng.Int(0, 3);
+      if (g == 0) StrokeEllipse(r, x + gw * 0.5f, y, gw * 0.45f, 4, 1.0f, chalk);
+      else if (g == 1) DrawLine(r, x, y - 4, x + gw, y + 4, 1.0f, chalk);
+      else if (g == 2) { DrawLine(r, x, y, x + gw, y, 1.0f, chalk); DrawLine(r, x + gw * 0.5f, y - 3, x + gw * 0.5f, y + 3, 1.0f, chalk); }
+      else DrawLine(r, x + gw * 0.5f, y - 4, x + gw * 0.5f, y + 4, 1.0f, chalk);
+      x += gw + 3;
+    }
+  }
+  float hx = a.x0 + (a.x1 - a.x0) * 0.75f, hy = (a.y0 + a.y1) * 0.5f;
+  StrokeRect(r, hx - 14, hy - 4, hx + 14, hy + 16, 1.2f, chalk);
+  DrawLine(r, hx - 17, hy - 3, hx, hy - 16, 1.2f, chalk);
+  DrawLine(r, hx, hy - 16, hx + 17, hy - 3, 1.2f, chalk);
+  StrokeEllipse(r, hx + 22, hy - 16, 5, 5, 1.2f, chalk);
+  FillRect(r, a.x0, a.y1 + 2, a.x1, a.y1 + 6, Rgb(140, 100, 60));
+  FillRect(r, a.x0 + 20, a.y1, a.x0 + 30, a.y1 + 3, Rgb(240, 240, 240));
+}
+
+void PaintPipes(Raster& r, Rc a, Color metal, uint32_t seed) {
+  Rng rng(seed, 4);
+  auto pipe = [&](float x0, float y0, float x1, float y1, float th) {
+    bool horizontal = std::fabs(y1 - y0) < std::fabs(x1 - x0);
+    FillRect(r, std::min(x0, x1) + 3, std::min(y0, y1) + 3, std::max(x0, x1) + (horizontal ? 3 : th + 3), std::max(y0, y1) + (horizontal ? th + 3 : 3), Rgba(0, 0, 0, 60));
+    ShadeRect(r, Xi(std::min(x0, x1)), Xi(std::min(y0, y1)), Xi(std::max(x0, x1) + (horizontal ? 0 : th)), Xi(std::max(y0, y1) + (horizontal ? th : 0)), [&](int px, int py) {
+      float u = horizontal ? (py - std::min(y0, y1)) / th : (px - std::min(x0, x1)) / th;
+      return Shade(metal, 0.55f + 0.75f * std::sin(std::max(0.0f, std::min(1.0f, u)) * kPi));
+    });
+  };
+  float y = a.y0 + 6;
+  for (int i = 0; i < 3; ++i) {
+    float th = rng.Range(6.0f, 11.0f);
+    pipe(a.x0, y, a.x1, y, th);
+    for (float x = a.x0 + rng.Range(10, 40); x < a.x1; x += rng.Range(50, 110)) FillRect(r, x, y - 1, x + 5, y + th + 1, Shade(metal, 0.7f));
+    y += th + rng.Range(4.0f, 10.0f);
+  }
+  float vx = a.x0 + rng.Range(0.1f, 0.9f) * (a.x1 - a.x0);
+  pipe(vx, a.y0, vx, a.y1, 9);
+  FillCircle(r, vx + 4.5f, a.y0 + (a.y1 - a.y0) * 0.6f, 7, Rgb(160, 40, 30));
+  FillCircle(r, vx + 4.5f, a.y0 + (a.y1 - a.y0) * 0.6f, 2.5f, Rgb(90, 20, 15));
+}
+
+void PaintMirror(Raster& r, Rc a, Color frame, Color reflect) {
+  FillRoundRect(r, a.x0 - 5, a.y0 - 5, a.x1 + 5, a.y1 + 5, 6, frame);
+  FillLinearGradient(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), a.x0, a.y0, Shade(reflect, 1.2f), a.x1, a.y1, Shade(reflect, 0.7f));
+  for (int i = 0; i < 2; ++i) {
+    float ox = a.x0 + (a.x1 - a.x0) * (0.25f + 0.2f * i);
+    FillPolygon(r, {{ox, a.y0}, {ox + 8, a.y0}, {ox - 10, a.y1}, {ox - 18, a.y1}}, Rgba(255, 255, 255, 50));
+  }
+  StrokeRect(r, a.x0, a.y0, a.x1, a.y1, 1.0f, Shade(frame, 0.6f));
+}
+
+void PaintBarberChair(Raster& r, float x, float yFloor, float s, Color seat) {
+  FillEllipse(r, x, yFloor, s * 0.5f, 4, Rgba(0, 0, 0, 100));
+  FillRect(r, x - s * 0.3f, yFloor - 5, x + s * 0.3f, yFloor, Rgb(180, 180, 190));
+  FillRect(r, x - 4, yFloor - s * 0.45f, x + 4, yFloor - 4, Rgb(200, 200, 210));
+  FillRoundRect(r, x - s * 0.35f, yFloor - s * 0.62f, x + s * 0.35f, yFloor - s * 0.45f, 4, seat);
+  FillRoundRect(r, x - s * 0.3f, yFloor - s * 1.2f, x + s * 0.3f, yFloor - s * 0.6f, 6, seat);
+  FillRoundRect(r, x - s * 0.2f, yFloor - s * 1.35f, x + s * 0.2f, yFloor - s * 1.18f, 4, Shade(seat, 0.9f));
+  FillRect(r, x - s * 0.45f, yFloor - s * 0.75f, x - s * 0.3f, yFloor - s * 0.6f, Rgb(210, 210, 220));
+  FillRect(r, x + s * 0.3f, yFloor - s * 0.75f, x + s * 0.45f, yFloor - s * 0.6f, Rgb(210, 210, 220));
+  FillRect(r, x - s * 0.28f, yFloor - s * 1.18f, x - s * 0.2f, yFloor - s * 0.62f, Shade(seat, 1.25f));
+}
+
+void PaintBarberPole(Raster& r, float x, float y, float h) {
+  float w = 12;
+  ShadeRect(r, Xi(x - w * 0.5f), Xi(y), Xi(x + w * 0.5f), Xi(y + h), [&](int px, int py) {
+    float u = (px - (x - w * 0.5f)) / w;
+    float band = std::fmod((py - y) * 0.12f + u * 2.0f + 100.0f, 1.5f);
+    Color c = band < 0.5f ? Rgb(210, 30, 30) : (band < 1.0f ? Rgb(245, 245, 245) : Rgb(30, 60, 170));
+    return Shade(c, 0.65f + 0.5f * std::sin(u * kPi));
+  });
+  FillRoundRect(r, x - w * 0.7f, y - 6, x + w * 0.7f, y, 2, Rgb(200, 200, 210));
+  FillRoundRect(r, x - w * 0.7f, y + h, x + w * 0.7f, y + h + 6, 2, Rgb(200, 200, 210));
+}
+
+void PaintStove(Raster& r, float x, float yFloor, float w, float h) {
+  FillEllipse(r, x + w * 0.5f, yFloor, w * 0.55f, 4, Rgba(0, 0, 0, 90));
+  FillRect(r, x, yFloor - h, x + w, yFloor, Rgb(225, 225, 220));
+  FillRect(r, x, yFloor - h, x + w, yFloor - h + 6, Rgb(60, 60, 65));
+  FillRect(r, x + 6, yFloor - h * 0.7f, x + w - 6, yFloor - 8, Rgb(50, 50, 55));
+  FillRect(r, x + 9, yFloor - h * 0.7f + 3, x + w - 9, yFloor - h * 0.4f, Rgb(90, 70, 60));
+  FillRect(r, x + 10, yFloor - h * 0.78f, x + w - 10, yFloor - h * 0.74f, Rgb(190, 190, 200));
+  for (int i = 0; i < 4; ++i) FillCircle(r, x + 8 + i * (w - 16) / 3.0f, yFloor - h + 12, 3, Rgb(40, 40, 40));
+}
+
+void PaintCabinets(Raster& r, Rc a, Color wood, uint32_t seed) {
+  FillRect(r, a.x0 + 3, a.y1, a.x1 + 3, a.y1 + 5, Rgba(0, 0, 0, 70));
+  float w = a.x1 - a.x0;
+  int n = std::max(1, int(w / 40));
+  float dw = w / n;
+  for (int i = 0; i < n; ++i) {
+    Rc d{a.x0 + i * dw + 1, a.y0, a.x0 + (i + 1) * dw - 1, a.y1};
+    PaintPlanks(r, d, wood, true, dw / 2.0f, seed + uint32_t(i));
+    StrokeRect(r, d.x0 + 4, d.y0 + 4, d.x1 - 4, d.y1 - 4, 1.5f, Shade(wood, 0.7f));
+    FillRoundRect(r, (i % 2 ? d.x0 + 6 : d.x1 - 9), (d.y0 + d.y1) * 0.5f - 5, (i % 2 ? d.x0 + 9 : d.x1 - 6), (d.y0 + d.y1) * 0.5f + 5, 1.5f, Rgb(200, 190, 160));
+  }
+}
+
+void PaintFireplace(Raster& r, Rc a, Color stone, uint32_t seed) {
+  PaintStones(r, a, stone, Shade(stone, 0.5f), 14.0f, seed);
+  float w = a.x1 - a.x0, h = a.y1 - a.y0;
+  Rc hole{a.x0 + w * 0.2f, a.y0 + h * 0.35f, a.x1 - w * 0.2f, a.y1};
+  FillRect(r, hole.x0, hole.y0, hole.x1, hole.y1, Rgb(25, 15, 10));
+  FillEllipse(r, (hole.x0 + hole.x1) * 0.5f, hole.y0, (hole.x1 - hole.x0) * 0.5f, h * 0.08f, Rgb(25, 15, 10));
+  float cx = (hole.x0 + hole.x1) * 0.5f;
+  FillRadialGradient(r, cx, hole.y1 - 10, w * 0.55f, Rgba(255, 150, 50, 150), Rgba(255, 120, 40, 0));
+  Rng rng(seed, 1);
+  for (int i = 0; i < 7; ++i) {
+    float fx = cx + rng.Range(-1.0f, 1.0f) * (hole.x1 - hole.x0) * 0.3f;
+    float fh = rng.Range(0.3f, 0.6f) * (hole.y1 - hole.y0);
+    FillPolygon(r, {{fx - 6, hole.y1 - 6}, {fx + 6, hole.y1 - 6}, {fx + rng.Range(-3.0f, 3.0f), hole.y1 - 6 - fh}}, Rgba(255, rng.Int(120, 200), 40, 220));
+  }
+  FillRect(r, cx - 16, hole.y1 - 8, cx + 16, hole.y1 - 3, Rgb(80, 45, 25));
+  FillRect(r, a.x0 - 6, a.y0, a.x1 + 6, a.y0 + 8, Shade(stone, 0.8f));
+}
+
+void PaintStainedGlass(Raster& r, Rc a, uint32_t seed) {
+  float w = a.x1 - a.x0, archH = w * 0.5f;
+  FillRect(r, a.x0 - 6, a.y0 + archH - 4, a.x1 + 6, a.y1 + 6, Rgb(70, 65, 60));
+  FillEllipse(r, a.x0 + w * 0.5f, a.y0 + archH, w * 0.5f + 6, archH + 6, Rgb(70, 65, 60));
+  Rng rng(seed, 8);
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float dy = y - (a.y0 + archH), dx = x - (a.x0 + w * 0.5f);
+    if (dy < 0 && dx * dx + dy * dy > archH * archH) return Rgba(0, 0, 0, 0);
+    int cx = int(std::floor((x - a.x0) / (w / 3.0f))), cy = int(std::floor((y - a.y0) / 14.0f));
+    float n = HashNoise(seed, cx * 3 + int(std::floor(ValueNoise(seed, x * 0.09f, y * 0.09f) * 3)), cy);
+    static const Color pal[6] = {Rgb(190, 30, 40), Rgb(30, 70, 190), Rgb(230, 180, 40), Rgb(40, 150, 70), Rgb(120, 40, 160), Rgb(40, 160, 190)};
+    Color c = pal[int(n * 6) % 6];
+    float lead = std::fabs(std::fmod(ValueNoise(seed + 5u, x * 0.09f, y * 0.09f) * 3.0f, 1.0f) - 0.5f) > 0.46f ? 0.25f : 1.0f;
+    return Shade(c, lead * (0.85f + 0.3f * HashNoise(seed, x / 3, y / 3)));
+  });
+  for (float x = a.x0 + w / 3; x < a.x1 - 1; x += w / 3) DrawLine(r, x, a.y0 + archH * 0.3f, x, a.y1, 1.8f, Rgb(30, 30, 30));
+}
+
+void PaintRafters(Raster& r, int w, float hz, Color wood) {
+  // The roof slopes down on both sides; beams cross the top.
+  float slope = hz * 0.55f;
+  FillPolygon(r, {{0, 0}, {float(w) * 0.22f, 0}, {0, slope}}, Shade(wood, 0.55f));
+  FillPolygon(r, {{float(w), 0}, {float(w) * 0.78f, 0}, {float(w), slope}}, Shade(wood, 0.55f));
+  for (float t : {0.0f, 1.0f}) {
+    float x0 = t == 0.0f ? 0.0f : float(w);
+    float x1 = t == 0.0f ? float(w) * 0.22f : float(w) * 0.78f;
+    DrawLine(r, x1, 0, x0, slope, 9.0f, Shade(wood, 0.85f));
+    DrawLine(r, x1 + (t == 0 ? -3.0f : 3.0f), 0, x0, slope - 4, 2.0f, Shade(wood, 1.2f));
+  }
+  FillRect(r, 0, 16, float(w), 26, Shade(wood, 0.8f));
+  FillRect(r, 0, 16, float(w), 18, Shade(wood, 1.15f));
+  FillRect(r, 0, 26, float(w), 30, Rgba(0, 0, 0, 70));
+}
+
+void PaintBoiler(Raster& r, float x, float yFloor, float w, float h) {
+  FillEllipse(r, x + w * 0.5f + 3, yFloor, w * 0.6f, 5, Rgba(0, 0, 0, 100));
+  ShadeRect(r, Xi(x), Xi(yFloor - h), Xi(x + w), Xi(yFloor), [&](int px, int py) {
+    float u = (px - x) / w;
+    return Shade(Rgb(150, 110, 70), 0.5f + 0.7f * std::sin(u * kPi));
+  });
+  FillEllipse(r, x + w * 0.5f, yFloor - h, w * 0.5f, w * 0.15f, Rgb(170, 130, 90));
+  for (float t : {0.2f, 0.5f, 0.8f}) FillRect(r, x, yFloor - h * t - 1.5f, x + w, yFloor - h * t + 1.5f, Rgb(90, 70, 50));
+  FillCircle(r, x + w * 0.5f, yFloor - h * 0.62f, w * 0.16f, Rgb(230, 230, 220));
+  StrokeEllipse(r, x + w * 0.5f, yFloor - h * 0.62f, w * 0.16f, w * 0.16f, 2.0f, Rgb(60, 50, 40));
+  DrawLine(r, x + w * 0.5f, yFloor - h * 0.62f, x + w * 0.58f, yFloor - h * 0.68f, 1.2f, Rgb(180, 20, 20));
+  FillRect(r, x + w * 0.35f, yFloor - h - w * 0.15f - 30, x + w * 0.5f, yFloor - h, Rgb(110, 100, 95));
+}
+
+void PaintPortal(Raster& r, float cx, float cy, float rx, float ry, uint32_t seed) {
+  FillRadialGradient(r, cx, cy, rx * 2.0f, Rgba(120, 200, 255, 120), Rgba(120, 200, 255, 0));
+  ShadeRect(r, Xi(cx - rx), Xi(cy - ry), Xi(cx + rx), Xi(cy + ry), [&](int x, int y) {
+    float dx = (x - cx) / rx, dy = (y - cy) / ry;
+    float d = std::sqrt(dx * dx + dy * dy);
+    if (d > 1.0f) return Rgba(0, 0, 0, 0);
+    float ang = std::atan2(dy, dx);
+    float swirl = std::sin(ang * 3.0f + d * 9.0f) * 0.5f + 0.5f;
+    float n = Fbm(seed, dx * 3.0f + swirl, dy * 3.0f, 3);
+    Color inner = Rgb(250, 250, 255), outer = Rgb(60, 90, 220);
+    Color c = Mix(inner, outer, d);
+    c = Mix(c, Rgb(170, 80, 240), swirl * n * 0.7f);
+    return c;
+  });
+  for (int i = 0; i < 3; ++i)
+    StrokeEllipse(r, cx, cy, rx + 4 + i * 5, ry + 4 + i * 5, 3.0f - i * 0.6f, Rgba(140, 120, 90, 255 - i * 40));
+  Rng rng(seed, 2);
+  for (int i = 0; i < 16; ++i) {
+    float ang = i * kPi * 2 / 16.0f;
+    float bx = cx + std::cos(ang) * (rx + 12), by = cy + std::sin(ang) * (ry + 12);
+    FillCircle(r, bx, by, 3.5f, Rgb(180, 160, 110));
+    FillCircle(r, bx, by, 1.8f, rng.Chance(0.5f) ? Rgb(120, 255, 200) : Rgb(255, 200, 80));
+  }
+}
+
+void PaintConsole(Raster& r, Rc a, uint32_t seed) {
+  FillRect(r, a.x0 + 4, a.y1, a.x1 + 4, a.y1 + 5, Rgba(0, 0, 0, 90));
+  FillRoundRect(r, a.x0, a.y0, a.x1, a.y1, 4, Rgb(85, 90, 100));
+  FillRect(r, a.x0, a.y0, a.x1, a.y0 + 3, Rgb(130, 135, 145));
+  Rng rng(seed, 6);
+  FillRect(r, a.x0 + 6, a.y0 + 8, a.x1 - 6, a.y0 + (a.y1 - a.y0) * 0.45f, Rgb(15, 40, 30));
+  for (float x = a.x0 + 8; x < a.x1 - 8; x += 3) {
+    float y = a.y0 + 8 + (a.y1 - a.y0) * 0.2f + std::sin(x * 0.3f + seed) * 6.0f;
+    BlendAt(r, Xi(x), Xi(y), Rgb(90, 255, 140));
+  }
+  for (int i = 0; i < 10; ++i) {
+    float x = rng.Range(a.x0 + 6, a.x1 - 6), y = rng.Range(a.y0 + (a.y1 - a.y0) * 0.55f, a.y1 - 6);
+    Color c = FromHsv(rng.Range(0, 360), 0.8f, 1.0f);
+    FillCircle(r, x, y, 2.5f, c);
+    FillRadialGradient(r, x, y, 6, WithAlpha(c, 90), WithAlpha(c, 0));
+  }
+}
+
+void PaintAquarium(Raster& r, Rc a, uint32_t seed) {
+  FillRect(r, a.x0 - 3, a.y0 - 3, a.x1 + 3, a.y1 + 3, Rgb(40, 40, 45));
+  FillLinearGradient(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), 0, a.y0, Rgb(110, 200, 230), 0, a.y1, Rgb(30, 90, 140));
+  Rng rng(seed, 3);
+  FillRect(r, a.x0, a.y1 - 7, a.x1, a.y1, Rgb(200, 180, 130));
+  for (int i = 0; i < 5; ++i) {
+    float x = rng.Range(a.x0 + 4, a.x1 - 4);
+    DrawLine(r, x, a.y1 - 6, x + rng.Range(-4.0f, 4.0f), a.y1 - rng.Range(12.0f, (a.y1 - a.y0) * 0.8f), 2.0f, Rgb(40, 150, 60));
+  }
+  for (int i = 0; i < 8; ++i) StrokeEllipse(r, rng.Range(a.x0 + 4, a.x1 - 4), rng.Range(a.y0 + 4, a.y1 - 10), 1.5f, 1.5f, 0.8f, Rgba(230, 250, 255, 200));
+  FillRect(r, a.x0, a.y0, a.x1, a.y0 + 3, Rgba(220, 240, 255, 120));
+}
+
+// ---- outdoor pieces ---------------------------------------------------------------------
+void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color leaf, uint32_t seed) {
+  Rng rng(seed, 11);
+  Color bark = k == TreeKind::kDead ? Rgb(70, 60, 55) : Rgb(95, 70, 45);
+  float tw = h * 0.07f;
+  FillEllipse(r, x + 4, yBottom, h * 0.25f, 4, Rgba(0, 0, 0, 70));
+  if (k == TreeKind::kPine) {
+    FillRect(r, x - tw * 0.4f, yBottom - h * 0.25f, x + tw * 0.4f, yBottom, bark);
+    for (int i = 0; i < 4; ++i) {
+      float t = i / 4.0f;
+      float yb = yBottom - h * 0.15f - t * h * 0.7f, wd = h * (0.32f - t * 0.06f);
+      ShadePolygon(r, {{x - wd, yb}, {x + wd, yb}, {x, yb - h * 0.35f}}, [&](int px, int py) {
+        float n = ValueNoise(seed, px * 0.2f, py * 0.2f);
+        return Shade(leaf, (px < x ? 0.8f : 1.05f) * (0.8f + 0.35f * n));
+      });
+    }
+    return;
+  }
+  // Trunk and branches.
+  std::vector<Pt> trunk = {{x - tw, yBottom}, {x + tw, yBottom}, {x + tw * 0.5f, yBottom - h * 0.55f}, {x - tw * 0.5f, yBottom - h * 0.55f}};
+  ShadePolygon(r, trunk, [&](int px, int py) {
+    float u = (px - (x - tw)) / (2 * tw);
+    return Shade(bark, (0.6f + 0.6f * u) * (0.85f + 0.3f * ValueNoise(seed, px * 0.5f, py * 0.08f)));
+  });
+  int nb = k == TreeKind::kDead ? 7 : 5;
+  for (int i = 0; i < nb; ++i) {
+    float by = yBottom - h * rng.Range(0.35f, 0.7f);
+    float dir = (i % 2) ? 1.0f : -1.0f;
+    float len = h * rng.Range(0.2f, 0.4f);
+    float ex = x + dir * len, ey = by - len * rng.Range(0.4f, 1.0f);
+    DrawLine(r, x, by, ex, ey, std::max(1.0f, tw * 0.5f), bark);
+    if (k == TreeKind::kDead) {
+      DrawLine(r, ex, ey, ex + dir * len * 0.4f, ey - len * 0.2f, 1.2f, bark);
+      DrawLine(r, (x + ex) * 0.5f, (by + ey) * 0.5f, (x + ex) * 0.5f + dir * 6, (by + ey) * 0.5f - 12, 1.0f, bark);
+    }
+  }
+  if (k == TreeKind::kDead) return;
+  // Crown: overlapping blobs, lit from the upper left.
+  int blobs = 14;
+  for (int i = 0; i < blobs; ++i) {
+    float ang = rng.Range(0.0f, 2.0f * kPi), rad = rng.Range(0.0f, h * 0.28f);
+    float bx = x + std::cos(ang) * rad * 1.2f, by = yBottom - h * 0.68f + std::sin(ang) * rad * 0.8f;
+    float br = h * rng.Range(0.12f, 0.2f);
+    if (k == TreeKind::kWillow) by += h * 0.08f;
+    FillCircle(r, bx + 2, by + 3, br, Shade(leaf, 0.55f));
+    ShadeRect(r, Xi(bx - br), Xi(by - br), Xi(bx + br), Xi(by + br), [&](int px, int py) {
+      float dx = px + 0.5f - bx, dy = py + 0.5f - by;
+      float d = std::sqrt(dx * dx + dy * dy);
+      if (d > br) return Rgba(0, 0, 0, 0);
+      float light = 0.75f + 0.4f * (-(dx + dy) / (br * 1.8f));
+      float n = ValueNoise(seed + 3u, px * 0.35f, py * 0.35f);
+      return Shade(leaf, light * (0.8f + 0.4f * n));
+    });
+  }
+  if (k == TreeKind::kWillow)
+    for (int i = 0; i < 24; ++i) {
+      float sx = x + rng.Range(-h * 0.35f, h * 0.35f), sy = yBottom - h * rng.Range(0.55f, 0.8f);
+      DrawLine(r, sx, sy, sx + rng.Range(-3.0f, 3.0f), sy + h * rng.Range(0.2f, 0.4f), 1.2f, Shade(leaf, rng.Range(0.6f, 1.1f)));
+    }
+}
+
+void PaintBush(Raster& r, float x, float yBottom, float w, Color leaf, uint32_t seed) {
+  Rng rng(seed, 12);
+  FillEllipse(r, x + w * 0.5f, yBottom, w * 0.55f, 4, Rgba(0, 0, 0, 70));
+  for (int i = 0; i < 8; ++i) {
+    float bx = x + rng.Range(0.15f, 0.85f) * w, by = yBottom - rng.Range(0.2f, 0.5f) * w * 0.6f;
+    float br = w * rng.Range(0.15f, 0.25f);
+    ShadeRect(r, Xi(bx - br), Xi(by - br), Xi(bx + br), Xi(by + br), [&](int px, int py) {
+      float dx = px + 0.5f - bx, dy = py + 0.5f - by;
+      if (dx * dx + dy * dy > br * br) return Rgba(0, 0, 0, 0);
+      float light = 0.8f + 0.35f * (-(dx + dy) / (br * 1.8f));
+      return Shade(leaf, light * (0.8f + 0.4f * ValueNoise(seed, px * 0.4f, py * 0.4f)));
+    });
+  }
+  if (rng.Chance(0.5f))
+    for (int i = 0; i < 6; ++i) FillCircle(r, x + rng.Range(0.15f, 0.85f) * w, yBottom - rng.Range(0.15f, 0.45f) * w * 0.6f, 1.6f, FromHsv(rng.Range(0, 60), 0.7f, 1.0f));
+}
+
+void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int style, Color stone, uint32_t seed) {
+  FillEllipse(r, x + w * 0.5f + 4, yBottom, w * 0.7f, 3.5f, Rgba(0, 0, 0, 100));
+  auto tex = [&](int px, int py) {
+    float n = Fbm(seed, px * 0.15f, py * 0.15f, 3);
+    float moss = ValueNoise(seed + 2u, px * 0.1f, py * 0.1f);
+    Color c = Shade(stone, 0.7f + 0.5f * n);
+    if (moss > 0.7f && py > yBottom - h * 0.4f) c = Mix(c, Rgb(80, 110, 60), (moss - 0.7f) * 2.0f);
+    float u = (px - x) / w;
+    return Shade(c, 0.8f + 0.35f * (1.0f - u));
+  };
+  if (style % 3 == 0) {  // rounded top slab
+    std::vector<Pt> pts = {{x, yBottom}, {x, yBottom - h + w * 0.5f}};
+    for (int i = 0; i <= 10; ++i) {
+      float a = kPi + kPi * i / 10.0f;
+      pts.push_back({x + w * 0.5f + std::cos(a) * w * 0.5f, yBottom - h + w * 0.5f + std::sin(a) * w * 0.5f});
+    }
+    pts.push_back({x + w, yBottom});
+    ShadePolygon(r, pts, tex);
+  } else if (style % 3 == 1) {  // cross
+    float cw = w * 0.3f;
+    ShadePolygon(r, {{x + w * 0.5f - cw * 0.5f, yBottom}, {x + w * 0.5f + cw * 0.5f, yBottom}, {x + w * 0.5f + cw * 0.5f, yBottom - h}, {x + w * 0.5f - cw * 0.5f, yBottom - h}}, tex);
+    ShadePolygon(r, {{x, yBottom - h * 0.72f}, {x + w, yBottom - h * 0.72f}, {x + w, yBottom - h * 0.72f + cw}, {x, yBottom - h * 0.72f + cw}}, tex);
+  } else {  // pointed obelisk-like slab
+    ShadePolygon(r, {{x, yBottom}, {x + w, yBottom}, {x + w * 0.85f, yBottom - h * 0.85f}, {x + w * 0.5f, yBottom - h}, {x + w * 0.15f, yBottom - h * 0.85f}}, tex);
+  }
+  // Engraved lines.
+  if (style % 3 != 1)
+    for (int i = 0; i < 3; ++i) {
+      float ly = yBottom - h * 0.6f + i * h * 0.12f;
+      DrawLine(r, x + w * 0.25f, ly, x + w * (0.75f - 0.1f * i), ly, 1.0f, Shade(stone, 0.45f));
+    }
+  FillRect(r, x - 3, yBottom - 4, x + w + 3, yBottom, Shade(stone, 0.75f));
+}
+
+void PaintFence(Raster& r, float x0, float x1, float yBottom, float h, bool iron, Color c) {
+  if (iron) {
+    FillRect(r, x0, yBottom - h * 0.85f, x1, yBottom - h * 0.8f, c);
+    FillRect(r, x0, yBottom - h * 0.25f, x1, yBottom - h * 0.2f, c);
+    for (float x = x0; x < x1; x += 8) {
+      FillRect(r, x, yBottom - h, x + 2, yBottom, c);
+      FillPolygon(r, {{x - 2, yBottom - h}, {x + 4, yBottom - h}, {x + 1, yBottom - h - 6}}, c);
+    }
+    return;
+  }
+  FillRect(r, x0, yBottom - h * 0.7f, x1, yBottom - h * 0.6f, Shade(c, 0.85f));
+  FillRect(r, x0, yBottom - h * 0.35f, x1, yBottom - h * 0.25f, Shade(c, 0.85f));
+  for (float x = x0; x < x1; x += 12) {
+    FillRect(r, x + 2, yBottom - h + 2, x + 10, yBottom + 2, Rgba(0, 0, 0, 50));
+    FillPolygon(r, {{x, yBottom}, {x, yBottom - h + 4}, {x + 4, yBottom - h}, {x + 8, yBottom - h + 4}, {x + 8, yBottom}}, c);
+    FillRect(r, x, yBottom - h + 4, x + 2, yBottom, Shade(c, 1.15f));
+  }
+}
+
+void PaintBench(Raster& r, float x, float yBottom, float w, Color wood) {
+  FillEllipse(r, x + w * 0.5f + 3, yBottom, w * 0.55f, 4, Rgba(0, 0, 0, 80));
+  for (float lx : {x + 4, x + w - 8}) FillRect(r, lx, yBottom - 20, lx + 4, yBottom, Rgb(50, 50, 55));
+  for (int i = 0; i < 2; ++i) FillRect(r, x, yBottom - 22 + i * 4, x + w, yBottom - 19 + i * 4, Shade(wood, 1.0f - i * 0.1f));
+  for (int i = 0; i < 3; ++i) FillRect(r, x, yBottom - 42 + i * 6, x + w, yBottom - 38 + i * 6, Shade(wood, 1.1f - i * 0.08f));
+  for (float lx : {x + 6, x + w - 10}) FillRect(r, lx, yBottom - 44, lx + 3, yBottom - 20, Rgb(50, 50, 55));
+}
+
+void PaintLampPost(Raster& r, float x, float yBottom, float h, bool lit) {
+  if (lit) FillRadialGradient(r, x, yBottom - h + 8, h * 0.45f, Rgba(255, 230, 150, 130), Rgba(255, 230, 150, 0));
+  FillRect(r, x - 2, yBottom - h + 10, x + 2, yBottom, Rgb(40, 45, 50));
+  FillRect(r, x - 5, yBottom - 8, x + 5, yBottom, Rgb(40, 45, 50));
+  PaintLantern(r, x, yBottom - h + 6, 9, lit ? Rgba(255, 220, 130, 230) : Rgba(200, 210, 220, 200));
+}
+
+void PaintPier(Raster& r, Rc a, Color wood, uint32_t seed) {
+  PaintFloorPlanks(r, a, wood, seed);
+  FillRect(r, a.x0, a.y0, a.x1, a.y0 + 5, Shade(wood, 0.6f));
+}
+
+void PaintBollard(Raster& r, float x, float yBottom, float s) {
+  FillEllipse(r, x + 2, yBottom, s * 0.7f, 3, Rgba(0, 0, 0, 90));
+  ShadeRect(r, Xi(x - s * 0.4f), Xi(yBottom - s), Xi(x + s * 0.4f), Xi(yBottom), [&](int px, int) {
+    float u = (px - (x - s * 0.4f)) / (s * 0.8f);
+    return Shade(Rgb(50, 55, 60), 0.6f + 0.8f * std::sin(u * kPi));
+  });
+  FillEllipse(r, x, yBottom - s, s * 0.55f, s * 0.2f, Rgb(70, 75, 80));
+  DrawLine(r, x - s * 0.4f, yBottom - s * 0.6f, x + s * 1.5f, yBottom - s * 0.2f, 2.5f, Rgb(190, 170, 120));
+}
+
+void PaintLighthouse(Raster& r, float x, float yBottom, float h) {
+  float w = h * 0.18f;
+  ShadePolygon(r, {{x - w, yBottom}, {x + w, yBottom}, {x + w * 0.65f, yBottom - h * 0.8f}, {x - w * 0.65f, yBottom - h * 0.8f}}, [&](int, int py) {
+    int band = int((yBottom - py) / (h * 0.16f));
+    return band % 2 ? Rgb(235, 235, 230) : Rgb(200, 50, 45);
+  });
+  FillRect(r, x - w * 0.8f, yBottom - h * 0.82f, x + w * 0.8f, yBottom - h * 0.78f, Rgb(40, 40, 40));
+  FillRect(r, x - w * 0.5f, yBottom - h * 0.95f, x + w * 0.5f, yBottom - h * 0.82f, Rgb(255, 240, 160));
+  FillPolygon(r, {{x - w * 0.65f, yBottom - h * 0.95f}, {x + w * 0.65f, yBottom - h * 0.95f}, {x, yBottom - h * 1.05f}}, Rgb(40, 40, 40));
+  FillRadialGradient(r, x, yBottom - h * 0.88f, h * 0.4f, Rgba(255, 250, 200, 140), Rgba(255, 250, 200, 0));
+}
+
+void PaintBoatHull(Raster& r, float x, float yWater, float w, Color hull, uint32_t seed) {
+  float h = w * 0.22f;
+  ShadePolygon(r, {{x, yWater - h}, {x + w, yWater - h * 1.2f}, {x + w * 0.85f, yWater + 2}, {x + w * 0.1f, yWater + 2}}, [&](int px, int py) {
+    return Shade(hull, 0.8f + 0.3f * ValueNoise(seed, px * 0.2f, py * 0.2f));
+  });
+  FillRect(r, x + w * 0.02f, yWater - h - 2, x + w * 0.98f, yWater - h + 1, Rgb(235, 230, 210));
+  FillRect(r, x + w * 0.35f, yWater - h - w * 0.18f, x + w * 0.6f, yWater - h, Rgb(230, 225, 210));
+  FillRect(r, x + w * 0.4f, yWater - h - w * 0.14f, x + w * 0.46f, yWater - h - w * 0.08f, Rgb(70, 90, 110));
+  FillRect(r, x + w * 0.5f, yWater - h - w * 0.14f, x + w * 0.56f, yWater - h - w * 0.08f, Rgb(70, 90, 110));
+  DrawLine(r, x + w * 0.7f, yWater - h, x + w * 0.7f, yWater - h - w * 0.45f, 2.0f, Rgb(90, 70, 50));
+  FillEllipse(r, x + w * 0.5f, yWater + 4, w * 0.5f, 3, Rgba(0, 0, 0, 60));
+}
+
+void PaintStalactites(Raster& r, Rc a, Color rock, bool up, uint32_t seed) {
+  Rng rng(seed, 13);
+  float x = a.x0;
+  while (x < a.x1) {
+    float w = rng.Range(8.0f, 26.0f), len = rng.Range(0.3f, 1.0f) * (a.y1 - a.y0);
+    float base = up ? a.y1 : a.y0;
+    float tip = up ? base - len : base + len;
+    ShadePolygon(r, {{x, base}, {x + w, base}, {x + w * rng.Range(0.4f, 0.6f), tip}}, [&](int px, int py) {
+      float u = (px - x) / w;
+      return Shade(rock, (0.6f + 0.6f * (1.0f - u)) * (0.85f + 0.3f * ValueNoise(seed, px * 0.3f, py * 0.1f)));
+    });
+    x += w * rng.Range(0.6f, 1.3f);
+  }
+}
+
+void PaintCrystals(Raster& r, float x, float yBottom, float s, Color c, uint32_t seed) {
+  Rng rng(seed, 14);
+  FillRadialGradient(r, x, yBottom - s * 0.5f, s * 1.6f, WithAlpha(c, 110), WithAlpha(c, 0));
+  for (int i = 0; i < 5; ++i) {
+    float ang = rng.Range(-0.6f, 0.6f), len = s * rng.Range(0.5f, 1.1f), w = s * rng.Range(0.12f, 0.22f);
+    float bx = x + rng.Range(-s * 0.3f, s * 0.3f);
+    float tx = bx + std::sin(ang) * len, ty = yBottom - std::cos(ang) * len;
+    float nx = std::cos(ang) * w, ny = std::sin(ang) * w;
+    FillPolygon(r, {{bx - nx, yBottom + ny}, {bx + nx, yBottom - ny}, {tx + nx * 0.6f, ty - ny * 0.6f + 2}, {tx, ty}, {tx - nx * 0.6f, ty + ny * 0.6f + 2}}, Shade(c, 0.75f));
+    FillPolygon(r, {{bx - nx, yBottom + ny}, {bx, yBottom}, {tx, ty}, {tx - nx * 0.6f, ty + ny * 0.6f + 2}}, Shade(c, 1.3f));
+  }
+}
+
+void PaintTorch(Raster& r, float x, float y, float s) {
+  FillRadialGradient(r, x, y - s * 0.6f, s * 4.0f, Rgba(255, 170, 70, 120), Rgba(255, 150, 60, 0));
+  FillPolygon(r, {{x - s * 0.18f, y}, {x + s * 0.18f, y}, {x + s * 0.1f, y + s * 0.9f}, {x - s * 0.1f, y + s * 0.9f}}, Rgb(90, 60, 35));
+  FillEllipse(r, x, y - s * 0.35f, s * 0.28f, s * 0.5f, Rgb(255, 140, 40));
+  FillEllipse(r, x, y - s * 0.25f, s * 0.14f, s * 0.3f, Rgb(255, 240, 160));
+  FillRect(r, x - s * 0.25f, y - s * 0.05f, x + s * 0.25f, y + s * 0.08f, Rgb(60, 55, 50));
+}
+
+void PaintLilyPads(Raster& r, Rc a, uint32_t seed) {
+  Rng rng(seed, 15);
+  int n = int((a.x1 - a.x0) / 18.0f);
+  for (int i = 0; i < n; ++i) {
+    float x = rng.Range(a.x0, a.x1), y = rng.Range(a.y0, a.y1);
+    float depth = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float rx = 6 + 8 * depth, ry = rx * 0.35f;
+    FillEllipse(r, x, y, rx, ry, Rgb(60, 120, 50));
+    FillPolygon(r, {{x, y}, {x + rx, y - ry * 0.3f}, {x + rx, y + ry * 0.3f}}, Rgb(40, 70, 50));
+    if (rng.Chance(0.3f)) FillCircle(r, x - rx * 0.3f, y - ry, 2.0f + depth * 2, Rgb(245, 200, 220));
+  }
+}
+
+void PaintReeds(Raster& r, float x, float yBottom, float h, uint32_t seed) {
+  Rng rng(seed, 16);
+  for (int i = 0; i < 9; ++i) {
+    float bx = x + rng.Range(-10.0f, 10.0f), lean = rng.Range(-8.0f, 8.0f);
+    float hh = h * rng.Range(0.6f, 1.0f);
+    DrawLine(r, bx, yBottom, bx + lean, yBottom - hh, 1.3f, Shade(Rgb(90, 120, 50), rng.Range(0.7f, 1.2f)));
+    if (rng.Chance(0.5f)) FillEllipse(r, bx + lean * 0.9f, yBottom - hh * 0.85f, 2.0f, 6.0f, Rgb(110, 70, 40));
+  }
+}
+
+void PaintMoon(Raster& r, float x, float y, float rad) {
+  FillRadialGradient(r, x, y, rad * 4.0f, Rgba(230, 235, 255, 60), Rgba(230, 235, 255, 0));
+  FillCircle(r, x, y, rad, Rgb(245, 245, 225));
+  FillCircle(r, x + rad * 0.3f, y - rad * 0.2f, rad * 0.25f, Rgb(220, 220, 200));
+  FillCircle(r, x - rad * 0.35f, y + rad * 0.3f, rad * 0.18f, Rgb(225, 225, 205));
+}
+
+void PaintBridge(Raster& r, float x0, float x1, float y, Color wood) {
+  for (float x = x0; x < x1; x += 7) {
+    FillRect(r, x, y, x + 6, y + 8, Shade(wood, 0.85f + 0.3f * HashNoise(5u, int(x), 0)));
+  }
+  FillRect(r, x0, y + 8, x1, y + 10, Rgba(0, 0, 0, 80));
+  for (float x = x0; x <= x1; x += (x1 - x0) / 4) {
+    FillRect(r, x - 2, y - 22, x + 2, y + 26, Shade(wood, 0.7f));
+  }
+  DrawLine(r, x0, y - 18, x1, y - 18, 2.0f, Shade(wood, 0.9f));
+  DrawLine(r, x0, y - 9, x1, y - 9, 1.5f, Shade(wood, 0.8f));
+}
+
+// ---- light ------------------------------------------------------------------------------
+void InitLight(Scene& s, float ambient, float vignette) {
+  s.light.assign(size_t(s.w) * size_t(s.h), ambient);
+  float cx = s.w * 0.5f, cy = s.h * 0.5f, md = std::sqrt(cx * cx + cy * cy);
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+      float d = std::sqrt(dx * dx + dy * dy) / md;
+      s.light[size_t(y) * size_t(s.w) + size_t(x)] = ambient * (1.0f - vignette * d * d);
+    }
+}
+
+void AddGlow(Scene& s, float x, float y, float radius, float strength) {
+  if (s.light.empty()) InitLight(s, 1.0f, 0.0f);
+  int x0 = std::max(0, Xi(x - radius)), x1 = std::min(s.w, Xi(x + radius) + 1);
+  int y0 = std::max(0, Xi(y - radius)), y1 = std::min(s.h, Xi(y + radius) + 1);
+  for (int py = y0; py < y1; ++py)
+    for (int px = x0; px < x1; ++px) {
+      float dx = px + 0.5f - x, dy = py + 0.5f - y;
+      float d = std::sqrt(dx * dx + dy * dy) / radius;
+      if (d >= 1.0f) continue;
+      float k = (1.0f - d) * (1.0f - d);
+      float& l = s.light[size_t(py) * size_t(s.w) + size_t(px)];
+      l = std::min(1.35f, l + strength * k);
+    }
+}
+
+}  // namespace mediagen
