@@ -61,16 +61,16 @@ class FontTest : public ::testing::Test {
 // A font whose glyphs are solid 2x2 blocks, each its own colour, so every glyph can be found
 // in the frame.
 struct BlockFont {
-  struct Spec {
+  struct GlyphShape {
     char unit;
     int advance, offsetX, offsetY;
     uint32_t color;
   };
-  static plat::FontPtr Make(const std::vector<Spec>& specs) {
+  static plat::FontPtr Make(const std::vector<GlyphShape>& shapes) {
     auto f = std::make_shared<plat::Font>();
     f->pixelSize = 8;
     f->lineHeight = 9;
-    for (const Spec& s : specs) {
+    for (const GlyphShape& s : shapes) {
       plat::Glyph& g = f->glyphs[uint8_t(s.unit)];
       g.present = true;
       g.advance = s.advance;
@@ -87,21 +87,21 @@ struct BlockFont {
 };
 
 TEST_F(FontTest, GlyphsPlacedByScaledTruncatedOffsetsAndAnUnroundedPen) {
-  const std::vector<BlockFont::Spec> specs = {{'a', 5, 1, 3, 0xFFFF0000u},
+  const std::vector<BlockFont::GlyphShape> shapes = {{'a', 5, 1, 3, 0xFFFF0000u},
                                               {'b', 5, -1, -1, 0xFF00FF00u},
                                               {'c', 5, 3, 0, 0xFF0000FFu}};
-  plat::SetFont(BlockFont::Make(specs));
+  plat::SetFont(BlockFont::Make(shapes));
   struct Case {
     float sx, sy;
   } cases[] = {{1, 1}, {1.5f, 1.5f}, {1.3f, 2.7f}, {0.7f, 1}};
   for (const Case& c : cases) {
     SetUp();
-    plat::SetFont(BlockFont::Make(specs));
+    plat::SetFont(BlockFont::Make(shapes));
     plat::SetScale(c.sx, c.sy);
     const float x = 100.25f, y = 50;
     plat::DrawText("abc", x, y);
     double pen = x;
-    for (const auto& s : specs) {
+    for (const auto& s : shapes) {
       // A pixel is covered when its centre lies inside the glyph.
       double left = pen + std::trunc(s.offsetX * double(c.sx));
       double top = y + std::trunc(s.offsetY * double(c.sy));
