@@ -53,6 +53,16 @@ class GameTest : public HeadlessTest {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Runs the whole game from start-up until it ends; returns the exit code. Script the player
+  // through hb.onPresent / hb.onPoll first.
+  int RunWholeGame() {
+    try {
+      RunGame();
+    } catch (const plat::ProgramEnd& end) {
+      return end.code;
+    }
+    return -1;
+  }
   // Opens the window as the game does, with the game font.
   void OpenGameWindow() {
     shell.OpenGraphics();

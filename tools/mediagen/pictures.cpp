@@ -402,6 +402,7 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
       avoid.push_back(bestInA.sprite);
       if (best.kind != ChangeKind::kAdd) {
         comp.props.push_back(bestInA);
+        prepared0.push_back(PrepareProp(bestInA, sprites));
         best.index = int(comp.props.size()) - 1;
       }
       changes.push_back(best);
