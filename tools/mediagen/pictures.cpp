@@ -155,11 +155,18 @@ Evaluated Evaluate(const Composer& base, const Raster& a, const Change& c) {
   return ev;
 }
 
+std::vector<std::string> Tags(const std::string& theme, const std::vector<std::string>& extra) {
+  std::vector<std::string> t = extra;
+  t.push_back(theme);
+  return t;
+}
+
 float PropArea(const PreparedProp& pp) { return float(pp.img.w) * float(pp.img.h); }
 
 // Proposes one change of the given kind, or returns false when none fits.
 bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::string& theme,
-                   const std::vector<int>& usedProps, Change* out) {
+                   const std::vector<std::string>& extra, bool anySprite, const std::vector<int>& usedProps,
+                   Change* out) {
   const std::vector<Sprite>& sprites = *base.sprites;
   const Scene& scene = *base.scene;
   Change c;
@@ -176,7 +183,7 @@ bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::s
       case Surface::kWater: spots = {"water"}; break;
     }
     std::vector<int> pool = SpritesFor(sprites, spots, {theme});
-    if (pool.size() < 4) pool = SpritesFor(sprites, spots, {});
+    if (pool.size() < 4 || anySprite) pool = SpritesFor(sprites, spots, anySprite ? std::vector<std::string>{} : Tags(theme, extra));
     if (pool.empty()) return false;
     int sp = rng.Pick(pool);
     const Raster& img = sprites[size_t(sp)].img;
@@ -245,7 +252,7 @@ bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::s
     case ChangeKind::kSwap: {
       const std::string& spot = sprites[size_t(p.sprite)].spot;
       std::vector<int> pool = SpritesFor(sprites, {spot}, {theme});
-      if (pool.size() < 4) pool = SpritesFor(sprites, {spot}, {});
+      if (pool.size() < 4) pool = SpritesFor(sprites, {spot}, Tags(theme, extra));
       float aspect = p.w / p.h;
       std::vector<int> fit;
       for (int s : pool) {
@@ -413,19 +420,33 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
   Raster a = comp.Render();
 
   if (pieces) {
-    // Drop small props into any window that is too plain to be found again.
-    std::vector<int> pool = SpritesFor(sprites, {"table", "floor", "wall"}, {theme});
+    // Drop small props into any window that is too plain to be found again: sky props in
+    // the sky, floor props on the floor, small things elsewhere.
+    std::vector<int> skyPool = SpritesFor(sprites, {"sky"}, Tags(theme, PlaceExtraTags(place)));
+    std::vector<int> floorPool = SpritesFor(sprites, {"floor"}, Tags(theme, PlaceExtraTags(place)));
+    std::vector<int> otherPool = SpritesFor(sprites, {"table", "wall"}, Tags(theme, PlaceExtraTags(place)));
+    if (skyPool.empty()) skyPool = SpritesFor(sprites, {"sky"}, {});
+    if (floorPool.empty()) floorPool = otherPool;
     for (int round = 0; round < 120; ++round) {
       int fx = 0, fy = 0;
       if (!FindFlatWindow(a, &fx, &fy)) break;
+      float cy = fy + 25.0f;
+      bool onFloor = false;
+      for (const Surface& sf : scene.surfaces)
+        onFloor = onFloor || (sf.kind == Surface::kFloor && cy >= sf.y0 - 20 && fx + 25 >= sf.x0 && fx + 25 <= sf.x1);
+      const std::vector<int>& pool = cy < scene.skyLine - 10 ? skyPool : (onFloor ? floorPool : otherPool);
       Prop p;
       p.sprite = rng.Pick(pool);
       const Raster& im = sprites[size_t(p.sprite)].img;
-      p.h = rng.Range(30.0f, 44.0f);
-      p.w = p.h * float(im.w) / float(im.h);
+      float size = rng.Range(28.0f, 40.0f);
+      float k = size / float(std::max(im.w, im.h));
+      p.w = im.w * k;
+      p.h = im.h * k;
       p.x = fx + 25 - p.w * 0.5f + rng.Range(-6.0f, 6.0f);
       p.y = fy + 25 - p.h * 0.5f + rng.Range(-6.0f, 6.0f);
-      p.z = 1e5f;
+      p.shadow = cy < scene.skyLine - 10 ? 0 : (onFloor ? 2 : 1);
+      p.z = onFloor ? 1000.0f + p.y + p.h : 0.25f;
+      p.mirror = rng.Chance(0.5f);
       comp.props.push_back(p);
       comp.prepared.push_back(PrepareProp(p, sprites));
       RenderScene(scene, comp.props, comp.prepared, &a, fx - 40, fy - 40, fx + 90, fy + 90);
@@ -442,13 +463,14 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
     std::vector<int> usedProps;
     for (int j = 0; j < 5; ++j) {
       bool done = false;
-      for (int attempt = 0; attempt < 160 && !done; ++attempt) {
+      for (int attempt = 0; attempt < 600 && !done; ++attempt) {
         // Prefer the planned kind; fall back to the kinds that always work.
         ChangeKind k = order[size_t(j)];
         if (attempt >= 20) k = attempt % 2 ? ChangeKind::kRemove : ChangeKind::kAdd;
         if (attempt >= 80) k = attempt % 3 == 0 ? ChangeKind::kSwap : (attempt % 3 == 1 ? ChangeKind::kRemove : ChangeKind::kAdd);
         Change c;
-        if (!ProposeChange(comp, k, rng, theme, usedProps, &c)) continue;
+        if (attempt >= 160) k = ChangeKind::kAdd;  // a crowded scene: any sprite that fits
+        if (!ProposeChange(comp, k, rng, theme, PlaceExtraTags(place), attempt >= 160, usedProps, &c)) continue;
         // Picture 166 keeps an overlap between items 2 and 4: item 4 is added across a
         // corner of item 2's rectangle.
         bool wantOverlap = picture == 166 && j == 4;

@@ -244,7 +244,16 @@ void PopulateSurfaces(Scene* s, const std::vector<Sprite>& sprites, const std::s
       float x, y;
       if (sf.kind == Surface::kShelf) {
         x = cursor;
-        if (x + w > sf.x1) break;
+        if (x + w > sf.x1) {
+          // Shrink to the room left on the shelf, unless that makes the prop too small.
+          float room = sf.x1 - x;
+          if (room < 14.0f || room / aspect < sf.minH * 0.6f) {
+            if (placed > 0 || attempt > sf.wanted * 3) break;
+            continue;
+          }
+          w = room;
+          h = w / aspect;
+        }
         y = sf.y0 - h;
         cursor = x + w + rng.Range(3.0f, 14.0f);
       } else if (sf.kind == Surface::kWall || sf.kind == Surface::kSky) {

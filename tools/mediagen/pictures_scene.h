@@ -59,7 +59,7 @@ struct Scene {
   Color lightTint = Rgb(255, 255, 255);  // multiplied into every pixel
   Color fog = Rgba(0, 0, 0, 0);    // fog colour; its alpha scales the fog map
   std::vector<float> fogMap;       // per-pixel fog amount 0..1 (empty: none)
-  std::vector<Pt> sparkles;        // never used by the change logic; drawn into background
+  float skyLine = 0.0f;            // outdoors: the horizon; above it only sky props belong
 };
 
 // Props as they are drawn: scaled images and shadows, cached per prop.
@@ -95,7 +95,9 @@ std::vector<int> SpritesFor(const std::vector<Sprite>& sprites, const std::vecto
 Scene BuildPlaceScene(int place, int position, bool dense, int w, int h,
                       const std::vector<Sprite>& sprites, uint64_t seed);
 
-// The theme tag of a place (1..21) used to pick its sprites.
+// The theme tag of a place (1..21) used to pick its sprites, and the tags of the generic
+// sprites that suit it too.
 std::string PlaceTheme(int place);
+const std::vector<std::string>& PlaceExtraTags(int place);
 
 }  // namespace mediagen

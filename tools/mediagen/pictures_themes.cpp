@@ -161,6 +161,7 @@ void Attic(Ctx& c) {
 void Park(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.42f, 0.56f);
+  c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.8f, hz * 0.3f, 12);
   else FillRadialGradient(bg, c.W * 0.15f, hz * 0.25f, 40, Rgba(255, 250, 210, 230), Rgba(255, 250, 210, 0));
@@ -202,7 +203,7 @@ void Park(Ctx& c) {
   InitLight(c.s, c.time == Daytime::kNight ? 0.62f : (c.time == Daytime::kDusk ? 0.85f : 1.02f), 0.2f);
   if (c.time == Daytime::kNight) AddGlow(c.s, bx - 14, hz - 25, 120, 0.45f);
   SkyArea(c, 10, 8, c.W - 10, hz - 40, 2);
-  FloorBand(c, 0, c.W, hz + 40, c.H - 4, 70, 5);
+  FloorBand(c, 0, c.W, hz + 40, c.H - 4, 54, 5);
   if (c.time == Daytime::kDusk) c.s.lightTint = Rgb(255, 215, 190);
 }
 
@@ -386,6 +387,7 @@ void Motel(Ctx& c) {
 void Cemetery(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.4f, 0.55f);
+  c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
   PaintMoon(bg, c.W * c.rng.Range(0.6f, 0.9f), hz * 0.3f, 15);
   PaintHills(bg, {0, hz - 40, c.W, hz + 2}, Rgb(35, 40, 55), 2, Sub(c, 2));
@@ -462,6 +464,7 @@ void Church(Ctx& c) {
 void Harbour(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.38f, 0.5f);
+  c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
   PaintHills(bg, {0, hz - 30, c.W, hz}, Rgb(110, 120, 135), 1.5f, Sub(c, 2));
   float pierY = hz + (c.H - hz) * 0.45f;
@@ -528,6 +531,7 @@ void SpookyHouse(Ctx& c) {
 void Forest(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.45f, 0.58f);
+  c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), false);
   Rng& rng = c.rng;
   // Layers of trees, paler with distance.
@@ -576,6 +580,7 @@ void Forest(Ctx& c) {
 void Swamp(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.42f, 0.55f);
+  c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.3f, hz * 0.35f, 12);
   PaintHills(bg, {0, hz - 30, c.W, hz + 2}, Rgb(50, 70, 55), 3, Sub(c, 2));
@@ -850,6 +855,16 @@ std::string PlaceTheme(int place) {
   return (place >= 1 && place <= 21) ? kThemes[place] : "attic";
 }
 
+const std::vector<std::string>& PlaceExtraTags(int place) {
+  static const std::vector<std::string> kExtra[22] = {
+      {}, {"basement", "motel"}, {"bird", "plant", "bug"}, {"school", "attic"}, {"kitchen", "food"},
+      {"theatre", "library"}, {"attic", "food"}, {"attic", "kitchen"}, {"spooky", "plant"},
+      {"cemetery", "plant"}, {"fish", "bird"}, {"attic", "cemetery"}, {"animal", "plant", "bug"},
+      {"bird", "bug", "plant"}, {"basement"}, {"kitchen", "food"}, {"forest", "spooky"},
+      {"motel"}, {"library"}, {"food"}, {"attic", "tool"}, {"basement", "tool"}};
+  return kExtra[std::min(21, std::max(0, place))];
+}
+
 Scene BuildPlaceScene(int place, int position, bool dense, int w, int h, const std::vector<Sprite>& sprites,
                       uint64_t seed) {
   Scene s;
@@ -884,13 +899,7 @@ Scene BuildPlaceScene(int place, int position, bool dense, int w, int h, const s
     case 20: Basement(c); break;
     default: Machine(c); break;
   }
-  static const std::vector<std::string> kExtra[22] = {
-      {}, {"basement", "motel"}, {"bird", "plant", "bug"}, {"school", "attic"}, {"kitchen", "food"},
-      {"theatre", "library"}, {"attic", "food"}, {"attic", "kitchen"}, {"spooky", "plant"},
-      {"cemetery", "plant"}, {"fish", "bird"}, {"attic", "cemetery"}, {"animal", "plant", "bug"},
-      {"bird", "bug", "plant"}, {"basement"}, {"kitchen", "food"}, {"forest", "spooky"},
-      {"motel"}, {"library"}, {"food"}, {"attic", "tool"}, {"basement", "tool"}};
-  PopulateSurfaces(&s, sprites, PlaceTheme(place), kExtra[std::min(21, std::max(0, place))], rng);
+  PopulateSurfaces(&s, sprites, PlaceTheme(place), PlaceExtraTags(place), rng);
   if (dense) {
     // Pieces must be found again: lift the darkness and thin the fog.
     for (float& l : s.light) l = 0.5f * (l + std::max(l, 0.95f));

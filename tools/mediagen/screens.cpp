@@ -300,6 +300,10 @@ void MakeLetter(const Paths& paths, TextFont& font) {
   for (float y = y0; y < y1; y += 6) edge.push_back({x1 + wobble(n++), y});
   for (float x = x1; x > x0; x -= 6) edge.push_back({x, y1 + wobble(n++)});
   for (float y = y1; y > y0; y -= 6) edge.push_back({x0 + wobble(n++), y});
+  // a hard shadow to the lower right: the sheet lies on top of the scene
+  std::vector<Pt> shadow = edge;
+  for (Pt& p : shadow) p.x += 6, p.y += 6;
+  FillPolygon(r, shadow, Rgb(58, 44, 36));
   Raster paper(800, 600);
   PaintParchment(paper, 506, Rgb(240, 228, 196), 0.18f);
   ShadePolygon(r, edge, [&](int x, int y) { return paper.At(x, y); });

@@ -1,0 +1,105 @@
+// The options screen: music and effects volume in whole steps, full screen or window. Volume
+// changes are heard at once; the settings file is written once, when the screen is left.
+#include "game/game.h"
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/display.h"
+#include "platform/input.h"
+
+namespace {
+
+constexpr float kVolumeMax = 10;
+
+void VolumeDown(float& volume) {
+  volume -= 1;
+  if (volume < 0) volume = 0;
+}
+
+void VolumeUp(float& volume) {
+  volume += 1;
+  if (volume > kVolumeMax) volume = kVolumeMax;
+}
+
+// One star per whole step, from 0 to the volume; a volume from a hand-edited file is shown
+// unclamped, but stars past the right edge of the frame are not drawn at all.
+void DrawStars(GameShell& shell, float volume, int y) {
+  long long whole = (long long)volume;
+  for (long long i = 0; i <= whole && 340 + 30 * i < plat::kFrameWidth; ++i)
+    shell.DrawTextScaled("0", int(340 + 30 * i), y, "*", 48, 0, 0, 0, 0, 0, 0, 0);
+}
+
+bool Button(GameShell& shell, float x1, float y1, float x2, float y2, const Text& label,
+            const Text& row, int clicks) {
+  bool hovered = Shell.HoveredButton == row;
+  shell.DrawButton(x1, y1, x2, y2, label, 48, 70, 50, 0, hovered ? 1 : 0);
+  return hovered && clicks > 0;
+}
+
+void RunOptionsFrame(GameShell& shell) {
+  plat::Cls();
+  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+  shell.DrawTextScaled("c", 400, 30, "GAME OPTIONS", 64, 140, 100, 0, 0, 0, 0, 0);
+  shell.DrawTextScaled("0", 100, 130, "MUSIC VOLUME", 48, 0, 0, 0, 0, 0, 0, 0);
+  shell.DrawTextScaled("0", 100, 260, "FX VOLUME", 48, 0, 0, 0, 0, 0, 0, 0);
+  shell.DrawTextScaled("0", 100, 390, "FULLSCREEN/WINDOWED", 48, 0, 0, 0, 0, 0, 0, 0);
+  shell.FindHoveredButton("options");
+  int clicks = plat::MouseHit(plat::kMouseLeft);
+  if (clicks > 0) plat::FlushMouse();
+  Game.GameState = "wait";
+
+  if (Button(shell, 285, 185, 335, 225, "-", "musicvolumedown", clicks)) {
+    PlayEffect(kFxKlick);
+    VolumeDown(Shell.MusicVolume);
+  }
+  if (Button(shell, 665, 185, 715, 225, "+", "musicvolumeup", clicks)) {
+    PlayEffect(kFxKlick);
+    VolumeUp(Shell.MusicVolume);
+  }
+  // Every frame, so the music follows the setting even without a click.
+  plat::SetChannelVolume(Shell.MusicChannel, Shell.MusicVolume / 10);
+
+  // The click comes after the new volume, so it is heard at it.
+  if (Button(shell, 285, 315, 335, 355, "-", "soundvolumedown", clicks)) {
+    VolumeDown(Shell.FxVolume);
+    ApplyEffectsVolume();
+    PlayEffect(kFxKlick);
+  }
+  if (Button(shell, 665, 315, 715, 355, "+", "soundvolumeup", clicks)) {
+    VolumeUp(Shell.FxVolume);
+    ApplyEffectsVolume();
+    PlayEffect(kFxKlick);
+  }
+
+  if (Button(shell, 535, 435, 715, 485, "SWITCH", "switchfullscreen", clicks)) {
+    PlayEffect(kFxKlick);
+    Shell.Fullscreen = Shell.Fullscreen == "yes" ? "no" : "yes";
+    Game.GameState = "geswitched";
+  }
+  if (Button(shell, 635, 515, 715, 565, "OK", "ok", clicks)) {
+    PlayEffect(kFxKlick);
+    Game.GameState = "ok";
+  }
+  // The close request is read first; Esc is left pending when it was there.
+  if (plat::AppTerminate() || plat::KeyHit(plat::kKeyEscape) > 0) Game.GameState = "ok";
+
+  DrawStars(shell, Shell.MusicVolume, 185);
+  DrawStars(shell, Shell.FxVolume, 315);
+  plat::Flip();
+}
+
+}  // namespace
+
+void PuzzleGame::RunOptionsScreen() {
+  GameShell& shell = *ShellInstance;
+  for (;;) {
+    plat::FlushMouse();
+    do {
+      RunOptionsFrame(shell);
+    } while (Game.GameState != "ok" && Game.GameState != "geswitched");
+    if (Game.GameState == "ok") break;
+    // Reopening resets the drawing state, the font among it; the new pass redraws everything.
+    shell.OpenGraphics();
+    shell.UseGameFont();
+  }
+  shell.SaveSettings();
+}

@@ -1,0 +1,198 @@
+// The player menu: the six save slots, choosing, creating, renaming and deleting players.
+// It tests neither Esc nor the close box; a quit request made here waits for the next screen.
+#include <array>
+
+#include "game/game.h"
+#include "platform/canvas.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/input.h"
+
+namespace {
+
+using SlotNameList = std::array<Text, PlayerSlotCount>;
+
+bool SlotInUse(int32_t slot) { return plat::IsFile(SaveGamePath(slot)); }
+
+// Fills the names of the slots in use and returns the highest one; the progress record ends
+// as that slot's save.
+int32_t ScanSlots(PuzzleGame& game, SlotNameList& names) {
+  int32_t highest = 0;
+  names.fill(Text());
+  for (int32_t s = 1; s <= PlayerSlotCount; ++s) {
+    if (SlotInUse(s)) {
+      highest = s;
+      game.LoadGame(s);
+      names[s - 1] = Game.PlayerName;
+    }
+  }
+  return highest;
+}
+
+void DrawBackdrop() {
+  plat::Cls();
+  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+}
+
+// The confirmation borrows the prompt's rows, so its DELETE zone is wider than the button.
+bool ConfirmDelete(GameShell& shell, const Text& name) {
+  Text answer = "wait";
+  plat::FlushMouse();
+  while (answer == "wait") {
+    DrawBackdrop();
+    shell.DrawTextScaled("c", 400, 30, "DELETE PLAYER?", 48, 0, 0, 0, 0, 0, 0, 0);
+    shell.DrawTextScaled("c", 400, 100, name, 64, 70, 50, 0, 0, 0, 0, 0);
+    shell.DrawTextScaled("c", 400, 260, "Choosing DELETE will delete your saved game!", 24, 0, 0,
+                         0, 0, 0, 0, 0);
+    shell.FindHoveredButton("neworcontinue");
+    int clicks = plat::MouseHit(plat::kMouseLeft);
+    if (clicks > 0) plat::FlushMouse();
+    bool onDelete = Shell.HoveredButton == "continuegame";
+    shell.DrawButton(300, 200, 500, 260, "DELETE", 48, 70, 50, 0, onDelete ? 1 : 0);
+    if (onDelete && clicks > 0) answer = "delete";
+    bool onCancel = Shell.HoveredButton == "newgame";
+    shell.DrawButton(300, 300, 500, 360, "CANCEL", 48, 70, 50, 0, onCancel ? 1 : 0);
+    if (onCancel && clicks > 0) answer = "cancel";
+    plat::Flip();
+  }
+  return answer == "delete";
+}
+
+// Deletes the slot's save and moves every later save down by one, each onto the name the step
+// before has freed. A move never lands on an existing file: if a step could not free its name
+// (a failed delete or rename), the moves stop there, so an interruption or a failure leaves at
+// worst a gap and never costs another player's save. Returns false when the moves stopped.
+bool DeleteAndCloseUp(int32_t slot, int32_t slotCount, SlotNameList& names) {
+  plat::DeleteFile(SaveGamePath(slot));
+  for (int32_t s = slot + 1; s <= slotCount; ++s) {
+    Text from = SaveGamePath(s);
+    Text to = SaveGamePath(s - 1);
+    if (plat::IsFile(to)) return false;
+    if (plat::IsFile(from) && !plat::RenameFile(from, to)) return false;
+    names[s - 2] = names[s - 1];  // a gap moves down with the rest
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
+  GameShell& shell = *ShellInstance;
+  SlotNameList names;
+  int32_t selected = currentSlot;
+  Text state = "wait";
+  int32_t slotCount = ScanSlots(*this, names);
+  // A slot from a hand-edited settings file, or one whose save has gone, is no player chosen.
+  if (selected < 0 || selected > slotCount) selected = 0;
+  // No player chosen and every slot up to the last taken: there is no free slot to create the
+  // first player in without overwriting, so the menu opens on the first row instead.
+  if (selected == 0 && slotCount == PlayerSlotCount) selected = 1;
+  plat::FlushMouse();
+
+  // A slot inside the range in use but without a save (removed from outside) is filled with a
+  // new game under a typed name before anyone loads it.
+  auto fillEmptySlot = [&](int32_t slot) {
+    Game.PlayerName = shell.EnterPlayerName(Text());
+    StartNewGame();
+    SaveGame(slot);
+    names[slot - 1] = Game.PlayerName;
+    if (slot > slotCount) slotCount = slot;
+  };
+
+  while (state != "fertig") {
+    DrawBackdrop();
+    shell.DrawTextScaled("c", 400, 20, "SELECT PLAYER:", 48, 0, 0, 0, 0, 0, 0, 0);
+    if (slotCount > 0) {
+      for (int32_t b = 1; b <= PlayerSlotCount; ++b) {
+        int y = 110 + 50 * b;
+        if (b == selected && b <= slotCount) {
+          plat::SetColor(255, 128, 128);
+          plat::DrawRect(200, float(y), 400, 40);
+          plat::SetColor(255, 255, 255);
+        }
+        const Text& text = b > slotCount ? Text("empty") : names[b - 1];
+        shell.DrawTextScaled("c", 400, y, text, 32, 70, 50, 0, 0, 0, 0, 0);
+      }
+    }
+    shell.FindHoveredButton("playermenu");
+    int clicks = plat::MouseHit(plat::kMouseLeft);
+    if (clicks > 0) plat::FlushMouse();
+    auto clicked = [&](const Text& row) { return clicks > 0 && Shell.HoveredButton == row; };
+
+    if (selected == 0) {
+      // The first player goes into the first free slot after the last one in use: slot 1 on a
+      // first start, and never over an existing save.
+      int32_t slot = slotCount + 1;
+      Game.PlayerName = shell.EnterPlayerName(Text());
+      selected = slot;
+      state = "fertig";
+      StartNewGame();
+      SaveGame(slot);
+      slotCount = slot;
+      names[slot - 1] = Game.PlayerName;
+    }
+
+    if (slotCount < PlayerSlotCount) {
+      shell.DrawButton(270, 100, 530, 150, "CREATE NEW PLAYER", 32, 70, 50, 0,
+                       Shell.HoveredButton == "new player" ? 1 : 0);
+      if (clicked("new player")) {
+        Game.PlayerName = shell.EnterPlayerName(Text());
+        selected = slotCount + 1;
+        ++slotCount;
+        state = "fertig";
+        StartNewGame();
+        SaveGame(selected);
+        names[selected - 1] = Game.PlayerName;
+        PlayEffect(kFxKlick);
+      }
+    }
+
+    for (int32_t s = 1; s <= slotCount; ++s) {
+      if (clicked("player" + plat::IntToText(s))) {
+        selected = s;
+        PlayEffect(kFxKlick);
+      }
+    }
+
+    shell.DrawButton(140, 520, 260, 570, "SELECT", 32, 70, 50, 0,
+                     Shell.HoveredButton == "select" ? 1 : 0);
+    if (clicked("select")) {
+      state = "fertig";
+      PlayEffect(kFxKlick);
+      if (!SlotInUse(selected)) fillEmptySlot(selected);
+    }
+
+    shell.DrawButton(340, 520, 460, 570, "RENAME", 32, 70, 50, 0,
+                     Shell.HoveredButton == "rename" ? 1 : 0);
+    if (clicked("rename")) {
+      PlayEffect(kFxKlick);
+      if (SlotInUse(selected)) {
+        LoadGame(selected);
+        Game.PlayerName = shell.EnterPlayerName(names[selected - 1]);
+        names[selected - 1] = Game.PlayerName;
+        SaveGame(selected);
+      } else {
+        fillEmptySlot(selected);
+      }
+    }
+
+    if (slotCount > 1) {
+      shell.DrawButton(540, 520, 660, 570, "DELETE", 32, 70, 50, 0,
+                       Shell.HoveredButton == "delete" ? 1 : 0);
+      if (clicked("delete")) {
+        PlayEffect(kFxKlick);
+        if (ConfirmDelete(shell, names[selected - 1])) {
+          bool closedUp = DeleteAndCloseUp(selected, slotCount, names);
+          --slotCount;
+          selected = 1;
+          // A move that could not be made leaves the files where they are: show them as they
+          // are on disk.
+          if (!closedUp) slotCount = ScanSlots(*this, names);
+        }
+      }
+    }
+
+    plat::Flip();
+  }
+  return selected;
+}
