@@ -5,6 +5,7 @@
 
 #include "platform/backend_headless.h"
 #include "platform/display.h"
+#include "platform/image.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,7 @@ class HeadlessTest : public ::testing::Test {
     plat::UseBackend(&hb);
     plat::InitPlatform();
     plat::ResetInput();
+    plat::SetDefaultImageFlags(0);  // as in a fresh program: no display opened yet
   }
   void TearDown() override {
     plat::ShutdownPlatform();

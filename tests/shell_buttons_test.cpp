@@ -81,6 +81,7 @@ TEST_F(ShellButtonsTest, ASecondInitialisationChangesNothing) {
 TEST(ShellStartTest, InitialisationCreatesTheTablesEmpty) {
   plat::HeadlessBackend hb;
   plat::UseBackend(&hb);
+  plat::SetDefaultImageFlags(0);  // no display opened yet
   RegisterBuiltinFiles();
   Shell = ShellData{};
   InitShellModule();

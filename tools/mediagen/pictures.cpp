@@ -57,12 +57,12 @@ constexpr int kVisibleDistance = 60;  // sum of |dr|+|dg|+|db| that a person see
 
 // Share of the rectangle's pixels that changed visibly; 0 when the visible change does not
 // span most of the rectangle in both directions.
-float VisibleShare(const Raster& a, const Raster& b, const Rect& r) {
+float VisibleShare(const Raster& a, const Raster& b, const Rect& r, int distance = kVisibleDistance) {
   long visible = 0;
   int x0 = r.x2, x1 = r.x1 - 1, y0 = r.y2, y1 = r.y1 - 1;
   for (int y = r.y1; y < r.y2; ++y)
     for (int x = r.x1; x < r.x2; ++x)
-      if (ColorDistance(a.At(x, y), b.At(x, y)) >= kVisibleDistance) {
+      if (ColorDistance(a.At(x, y), b.At(x, y)) >= distance) {
         ++visible;
         x0 = std::min(x0, x); x1 = std::max(x1, x);
         y0 = std::min(y0, y); y1 = std::max(y1, y);
@@ -117,7 +117,9 @@ struct Evaluated {
 // Renders A with the one change into the region it can touch and measures the difference.
 Evaluated Evaluate(const Composer& base, const Raster& a, const Change& c) {
   std::vector<Prop> props = base.props;
-  std::vector<PreparedProp> prepared = base.prepared;
+  std::vector<const PreparedProp*> prepared;
+  for (const PreparedProp& pp : base.prepared) prepared.push_back(&pp);
+  PreparedProp changed;
   int rx0 = kPicW, ry0 = kPicH, rx1 = 0, ry1 = 0;
   auto grow = [&](const PreparedProp& pp) {
     if (pp.bx1 <= pp.bx0) return;
@@ -125,9 +127,19 @@ Evaluated Evaluate(const Composer& base, const Raster& a, const Change& c) {
     rx1 = std::max(rx1, pp.bx1); ry1 = std::max(ry1, pp.by1);
   };
   if (c.index >= 0) grow(base.prepared[size_t(c.index)]);
-  ApplyChange(c, *base.sprites, &props, &prepared);
-  if (c.kind == ChangeKind::kAdd) grow(prepared.back());
-  else if (c.kind != ChangeKind::kRemove) grow(prepared[size_t(c.index)]);
+  if (c.kind != ChangeKind::kRemove) {
+    changed = PrepareProp(c.after, *base.sprites);
+    grow(changed);
+  }
+  if (c.kind == ChangeKind::kAdd) {
+    props.push_back(c.after);
+    prepared.push_back(&changed);
+  } else if (c.kind == ChangeKind::kRemove) {
+    prepared[size_t(c.index)] = nullptr;
+  } else {
+    props[size_t(c.index)] = c.after;
+    prepared[size_t(c.index)] = &changed;
+  }
   rx0 = std::max(0, rx0 - 1); ry0 = std::max(0, ry0 - 1);
   rx1 = std::min(kPicW, rx1 + 1); ry1 = std::min(kPicH, ry1 + 1);
   Evaluated ev;
@@ -149,7 +161,8 @@ Evaluated Evaluate(const Composer& base, const Raster& a, const Change& c) {
   r.y2 = std::min(kPicH, (dy1 + 1 + 4) / 5 * 5);
   int w = r.x2 - r.x1, h = r.y2 - r.y1;
   if (w < 5 || w > 95 || h < 5 || h > 130) return ev;
-  if (VisibleShare(a, b, r) < 0.35f) return ev;
+  // Measured with a margin, since the palette shared by A and B may pull colours closer.
+  if (VisibleShare(a, b, r, kVisibleDistance + 25) < 0.28f) return ev;
   ev.ok = true;
   ev.rect = r;
   return ev;
@@ -322,7 +335,8 @@ Prop PropInBox(const std::vector<Sprite>& sprites, int sp, const Rect& r) {
 // even in brightness that a piece cut from it could sit anywhere.
 constexpr double kMinWindowDeviation = 14.0;
 
-bool FindFlatWindow(const Raster& r, int* fx, int* fy) {
+// Top-left corners of the plainest windows, worst first, at least 40 pixels apart.
+std::vector<std::pair<int, int>> FindFlatWindows(const Raster& r) {
   // Summed-area tables of luma and luma squared.
   int W = r.w + 1;
   std::vector<double> s1(size_t(W) * size_t(r.h + 1), 0.0), s2(s1.size(), 0.0);
@@ -338,13 +352,20 @@ bool FindFlatWindow(const Raster& r, int* fx, int* fy) {
     size_t a = size_t(y) * size_t(W) + size_t(x), b = size_t(y + 50) * size_t(W) + size_t(x);
     return t[b + 50] - t[b] - t[a + 50] + t[a];
   };
-  double worst = 1e9;
+  std::vector<std::pair<double, std::pair<int, int>>> flat;
   for (int y = 0; y + 50 <= r.h; y += 5)
     for (int x = 0; x + 50 <= r.w; x += 5) {
       double m = box(s1, x, y) / 2500.0, v = box(s2, x, y) / 2500.0 - m * m;
-      if (v < worst) { worst = v; *fx = x; *fy = y; }
+      if (v < kMinWindowDeviation * kMinWindowDeviation) flat.push_back({v, {x, y}});
     }
-  return worst < kMinWindowDeviation * kMinWindowDeviation;
+  std::sort(flat.begin(), flat.end());
+  std::vector<std::pair<int, int>> picked;
+  for (const auto& f : flat) {
+    bool near = false;
+    for (const auto& q : picked) near = near || (std::abs(q.first - f.second.first) < 40 && std::abs(q.second - f.second.second) < 40);
+    if (!near) picked.push_back(f.second);
+  }
+  return picked;
 }
 
 PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
@@ -427,29 +448,38 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
     std::vector<int> otherPool = SpritesFor(sprites, {"table", "wall"}, Tags(theme, PlaceExtraTags(place)));
     if (skyPool.empty()) skyPool = SpritesFor(sprites, {"sky"}, {});
     if (floorPool.empty()) floorPool = otherPool;
-    for (int round = 0; round < 120; ++round) {
-      int fx = 0, fy = 0;
-      if (!FindFlatWindow(a, &fx, &fy)) break;
-      float cy = fy + 25.0f;
-      bool onFloor = false;
-      for (const Surface& sf : scene.surfaces)
-        onFloor = onFloor || (sf.kind == Surface::kFloor && cy >= sf.y0 - 20 && fx + 25 >= sf.x0 && fx + 25 <= sf.x1);
-      const std::vector<int>& pool = cy < scene.skyLine - 10 ? skyPool : (onFloor ? floorPool : otherPool);
-      Prop p;
-      p.sprite = rng.Pick(pool);
-      const Raster& im = sprites[size_t(p.sprite)].img;
-      float size = rng.Range(28.0f, 40.0f);
-      float k = size / float(std::max(im.w, im.h));
-      p.w = im.w * k;
-      p.h = im.h * k;
-      p.x = fx + 25 - p.w * 0.5f + rng.Range(-6.0f, 6.0f);
-      p.y = fy + 25 - p.h * 0.5f + rng.Range(-6.0f, 6.0f);
-      p.shadow = cy < scene.skyLine - 10 ? 0 : (onFloor ? 2 : 1);
-      p.z = onFloor ? 1000.0f + p.y + p.h : 0.25f;
-      p.mirror = rng.Chance(0.5f);
-      comp.props.push_back(p);
-      comp.prepared.push_back(PrepareProp(p, sprites));
-      RenderScene(scene, comp.props, comp.prepared, &a, fx - 40, fy - 40, fx + 90, fy + 90);
+    std::vector<int> fillerUse(sprites.size(), 0);
+    for (const Prop& p : comp.props) ++fillerUse[size_t(p.sprite)];
+    for (int pass = 0; pass < 8; ++pass) {
+      std::vector<std::pair<int, int>> flat = FindFlatWindows(a);
+      if (flat.empty()) break;
+      for (const auto& f : flat) {
+        int fx = f.first, fy = f.second;
+        float cy = fy + 25.0f;
+        bool onFloor = false;
+        for (const Surface& sf : scene.surfaces)
+          onFloor = onFloor || (sf.kind == Surface::kFloor && cy >= sf.y0 - 20 && fx + 25 >= sf.x0 && fx + 25 <= sf.x1);
+        bool inSky = cy < scene.skyLine - 10;
+        const std::vector<int>& pool = inSky ? skyPool : (onFloor ? floorPool : otherPool);
+        Prop p;
+        // Vary the fillers: a sprite used twice already is passed over when possible.
+        p.sprite = rng.Pick(pool);
+        for (int tries = 0; tries < 8 && fillerUse[size_t(p.sprite)] >= 2; ++tries) p.sprite = rng.Pick(pool);
+        ++fillerUse[size_t(p.sprite)];
+        const Raster& im = sprites[size_t(p.sprite)].img;
+        float size = rng.Range(28.0f, 40.0f);
+        float k = size / float(std::max(im.w, im.h));
+        p.w = im.w * k;
+        p.h = im.h * k;
+        p.x = fx + 25 - p.w * 0.5f + rng.Range(-6.0f, 6.0f);
+        p.y = fy + 25 - p.h * 0.5f + rng.Range(-6.0f, 6.0f);
+        p.shadow = inSky ? 0 : (onFloor ? 2 : 1);
+        p.z = onFloor ? 1000.0f + p.y + p.h : 0.25f;
+        p.mirror = rng.Chance(0.5f);
+        comp.props.push_back(p);
+        comp.prepared.push_back(PrepareProp(p, sprites));
+      }
+      a = comp.Render();
     }
     PaletteOptions opt;
     res.pngA = EncodePalettePng(a, opt);

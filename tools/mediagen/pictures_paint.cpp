@@ -702,18 +702,39 @@ void PaintStainedGlass(Raster& r, Rc a, uint32_t seed) {
   float w = a.x1 - a.x0, archH = w * 0.5f;
   FillRect(r, a.x0 - 6, a.y0 + archH - 4, a.x1 + 6, a.y1 + 6, Rgb(70, 65, 60));
   FillEllipse(r, a.x0 + w * 0.5f, a.y0 + archH, w * 0.5f + 6, archH + 6, Rgb(70, 65, 60));
-  Rng rng(seed, 8);
+  static const Color pal[6] = {Rgb(200, 35, 45), Rgb(35, 80, 200), Rgb(235, 190, 50), Rgb(45, 160, 80), Rgb(130, 50, 170), Rgb(50, 170, 200)};
+  int shift = int(HashNoise(seed, 1, 1) * 6);
+  float cx = a.x0 + w * 0.5f;
+  float my = a.y0 + archH + (a.y1 - a.y0 - archH) * 0.25f;  // the medallion's centre
+  float mr = w * 0.36f;
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
-    float dy = y - (a.y0 + archH), dx = x - (a.x0 + w * 0.5f);
+    float px = x + 0.5f, py = y + 0.5f;
+    float dy = py - (a.y0 + archH), dx = px - cx;
     if (dy < 0 && dx * dx + dy * dy > archH * archH) return Rgba(0, 0, 0, 0);
-    int cx = int(std::floor((x - a.x0) / (w / 3.0f))), cy = int(std::floor((y - a.y0) / 14.0f));
-    float n = HashNoise(seed, cx * 3 + int(std::floor(ValueNoise(seed, x * 0.09f, y * 0.09f) * 3)), cy);
-    static const Color pal[6] = {Rgb(190, 30, 40), Rgb(30, 70, 190), Rgb(230, 180, 40), Rgb(40, 150, 70), Rgb(120, 40, 160), Rgb(40, 160, 190)};
-    Color c = pal[int(n * 6) % 6];
-    float lead = std::fabs(std::fmod(ValueNoise(seed + 5u, x * 0.09f, y * 0.09f) * 3.0f, 1.0f) - 0.5f) > 0.46f ? 0.25f : 1.0f;
-    return Shade(c, lead * (0.85f + 0.3f * HashNoise(seed, x / 3, y / 3)));
+    Color c;
+    bool lead;
+    float mdx = px - cx, mdy = py - my, md = std::sqrt(mdx * mdx + mdy * mdy);
+    if (md < mr) {
+      // A rose: rings of petals around a golden centre.
+      float ang = std::atan2(mdy, mdx);
+      int ring = int(md / (mr / 3.0f));
+      float petal = std::fmod(ang / (2 * kPi) * 8.0f + 8.0f + ring * 0.5f, 1.0f);
+      c = ring == 0 ? pal[2] : pal[(ring * 2 + (petal < 0.5f ? 0 : 1) + shift) % 6];
+      lead = std::fabs(petal - 0.5f) > 0.46f || std::fabs(std::fmod(md, mr / 3.0f)) < 1.0f || md > mr - 1.5f;
+    } else {
+      // Diamonds, mirrored about the middle so the window is symmetric.
+      float s = 10.0f, ax = std::fabs(dx);
+      float u = (ax + py) / s, v = (ax - py) / s;
+      int iu = int(std::floor(u)), iv = int(std::floor(v));
+      float fu = u - iu, fv = v - iv;
+      c = pal[(int(HashNoise(seed, iu, iv) * 4) + shift) % 6];
+      lead = fu < 0.1f || fv < 0.1f;
+    }
+    float glow = 0.85f + 0.3f * ValueNoise(seed + 3u, px * 0.2f, py * 0.2f);
+    return lead ? Rgb(35, 32, 30) : Shade(c, glow);
   });
-  for (float x = a.x0 + w / 3; x < a.x1 - 1; x += w / 3) DrawLine(r, x, a.y0 + archH * 0.3f, x, a.y1, 1.8f, Rgb(30, 30, 30));
+  DrawLine(r, cx, a.y0 + archH * 0.2f, cx, my - mr, 1.8f, Rgb(35, 32, 30));
+  DrawLine(r, cx, my + mr, cx, a.y1, 1.8f, Rgb(35, 32, 30));
 }
 
 void PaintRafters(Raster& r, int w, float hz, Color wood) {

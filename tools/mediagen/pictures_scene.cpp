@@ -143,6 +143,14 @@ void DrawClipped(Raster& dst, const Raster& src, int x, int y, int cx0, int cy0,
 void RenderScene(const Scene& s, const std::vector<Prop>& props,
                  const std::vector<PreparedProp>& prepared, Raster* out, int cx0, int cy0,
                  int cx1, int cy1) {
+  std::vector<const PreparedProp*> ptrs;
+  for (const PreparedProp& pp : prepared) ptrs.push_back(&pp);
+  RenderScene(s, props, ptrs, out, cx0, cy0, cx1, cy1);
+}
+
+void RenderScene(const Scene& s, const std::vector<Prop>& props,
+                 const std::vector<const PreparedProp*>& prepared, Raster* out, int cx0, int cy0,
+                 int cx1, int cy1) {
   cx0 = std::max(0, cx0); cy0 = std::max(0, cy0);
   cx1 = std::min(s.w, cx1); cy1 = std::min(s.h, cy1);
   if (out->w != s.w || out->h != s.h) *out = Raster(s.w, s.h);
@@ -152,7 +160,8 @@ void RenderScene(const Scene& s, const std::vector<Prop>& props,
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return props[a].z < props[b].z; });
   for (size_t i : order) {
-    const PreparedProp& pp = prepared[i];
+    if (!prepared[i]) continue;
+    const PreparedProp& pp = *prepared[i];
     if (pp.bx1 <= cx0 || pp.bx0 >= cx1 || pp.by1 <= cy0 || pp.by0 >= cy1) continue;
     if (!pp.shadow.Empty()) DrawClipped(*out, pp.shadow, pp.sx, pp.sy, cx0, cy0, cx1, cy1);
     DrawClipped(*out, pp.img, pp.x, pp.y, cx0, cy0, cx1, cy1);

@@ -74,6 +74,10 @@ PreparedProp PrepareProp(const Prop& p, const std::vector<Sprite>& sprites);
 
 // Composes background, props (in z order) and the lighting into out, limited to the clip
 // rectangle [cx0,cx1) x [cy0,cy1) (pixels outside it are left alone).
+// prepared[i] belongs to props[i]; a null entry is a prop that is not drawn.
+void RenderScene(const Scene& s, const std::vector<Prop>& props,
+                 const std::vector<const PreparedProp*>& prepared, Raster* out, int cx0, int cy0,
+                 int cx1, int cy1);
 void RenderScene(const Scene& s, const std::vector<Prop>& props,
                  const std::vector<PreparedProp>& prepared, Raster* out, int cx0, int cy0,
                  int cx1, int cy1);

@@ -315,6 +315,7 @@ void Museum(Ctx& c) {
 void Theatre(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.58f, 0.68f);
+  c.s.skyLine = hz * 0.8f;
   // A painted backdrop: a night town or a forest.
   if (c.position % 2) {
     PaintSky(bg, {0, 0, c.W, hz}, Daytime::kNight, Sub(c, 1));
@@ -638,11 +639,20 @@ void Prison(Ctx& c) {
   for (float cx : {bx - 14, bx + 134}) {
     for (int k = 0; k < 9; ++k) StrokeEllipse(bg, cx, hz - 90 + k * 8, 2.5f, 4.5f, 1.2f, Rgb(90, 90, 95));
   }
-  InitLight(c.s, 0.7f, 0.5f);
+  // Straw on the floor and a torch on the wall.
+  for (int i = 0; i < 160; ++i) {
+    float x = c.rng.Range(bx - 40, bx + 170), y = c.rng.Range(hz + 4, hz + 40);
+    float a = c.rng.Range(-0.6f, 0.6f), l = c.rng.Range(5.0f, 12.0f);
+    DrawLine(bg, x, y, x + std::cos(a) * l, y + std::sin(a) * l * 0.4f, 1.0f, Shade(Rgb(210, 180, 100), c.rng.Range(0.7f, 1.15f)));
+  }
+  float tx = left ? c.W * 0.92f : c.W * 0.06f;
+  PaintTorch(bg, tx, hz * 0.45f, 15);
+  InitLight(c.s, 0.66f, 0.5f);
   AddGlow(c.s, wx + 30, 60, 140, c.time == Daytime::kNight ? 0.05f : 0.35f);
+  AddGlow(c.s, tx, hz * 0.4f, 170, 0.5f);
   WallArea(c, left ? c.W * 0.3f : c.W * 0.05f, 90, left ? c.W * 0.9f : c.W * 0.65f, hz - 30, 40, 1);
   FloorBand(c, left ? c.W * 0.3f : 0, left ? c.W : c.W * 0.72f, hz + 30, c.H - 4, 62, 4);
-  c.s.lightTint = Rgb(225, 232, 240);
+  c.s.lightTint = Rgb(240, 228, 215);
 }
 
 void Restaurant(Ctx& c) {
@@ -686,33 +696,45 @@ void Restaurant(Ctx& c) {
 void Cave(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.58f, 0.7f);
-  PaintRock(bg, {0, 0, c.W, c.H}, Rgb(105, 90, 80), Sub(c, 1));
-  // The back of the cave: a dark opening.
-  float ox = c.W * c.rng.Range(0.3f, 0.7f);
-  FillEllipse(bg, ox, hz - 20, 80, 60, Rgb(20, 16, 18));
-  FillRadialGradient(bg, ox, hz - 20, 90, Rgba(20, 16, 18, 200), Rgba(20, 16, 18, 0));
-  PaintRock(bg, {0, hz, c.W, c.H}, Rgb(120, 105, 90), Sub(c, 2));
-  PaintStalactites(bg, {0, 0, c.W, hz * 0.45f}, Rgb(120, 105, 95), false, Sub(c, 3));
-  PaintStalactites(bg, {c.W * 0.05f, hz - 30, c.W * 0.25f, hz + 10}, Rgb(125, 110, 95), true, Sub(c, 4));
-  PaintStalactites(bg, {c.W * 0.75f, hz - 25, c.W * 0.95f, hz + 10}, Rgb(125, 110, 95), true, Sub(c, 5));
+  c.s.skyLine = 0.0f;
+  PaintRock(bg, {0, 0, c.W, hz}, Rgb(95, 88, 95), Sub(c, 1));
+  // The back of the cave: a dark passage with a faint blue glow.
+  float ox = c.W * (0.3f + 0.4f * HashNoise(Sub(c, 7), c.position, 0));
+  FillRadialGradient(bg, ox, hz - 20, 100, Rgba(10, 8, 14, 230), Rgba(10, 8, 14, 0));
+  FillEllipse(bg, ox, hz - 18, 62, 46, Rgb(12, 10, 16));
+  FillRadialGradient(bg, ox, hz - 10, 40, Rgba(80, 140, 200, 70), Rgba(80, 140, 200, 0));
+  PaintRock(bg, {0, hz, c.W, c.H}, Rgb(130, 110, 90), Sub(c, 2));
+  // Ledges: light top edges on the floor rock.
+  for (int i = 0; i < 4; ++i) {
+    float y = hz + 10 + i * (c.H - hz) / 4.0f + c.rng.Range(-5.0f, 5.0f);
+    for (float x = 0; x < c.W; x += 3)
+      FillRect(bg, x, y + 4 * std::sin(x * 0.05f + i), x + 3, y + 2 + 4 * std::sin(x * 0.05f + i), Rgba(200, 180, 150, 70));
+  }
+  FillLinearGradient(bg, 0, 0, int(c.W), int(hz * 0.5f), 0, 0, Rgba(20, 15, 20, 200), 0, hz * 0.5f, Rgba(20, 15, 20, 0));
+  PaintStalactites(bg, {0, 0, c.W, hz * 0.42f}, Rgb(150, 135, 125), false, Sub(c, 3));
+  PaintStalactites(bg, {c.W * 0.02f, hz - 40, c.W * 0.28f, hz + 12}, Rgb(150, 135, 120), true, Sub(c, 4));
+  PaintStalactites(bg, {c.W * 0.72f, hz - 34, c.W * 0.98f, hz + 12}, Rgb(150, 135, 120), true, Sub(c, 5));
   bool pool = c.position % 2 == 1 || c.overview;
   if (pool) {
-    FillEllipse(bg, c.W * 0.5f, hz + 40, 110, 18, Rgb(20, 60, 80));
-    FillEllipse(bg, c.W * 0.5f - 20, hz + 36, 60, 6, Rgba(120, 200, 230, 110));
+    FillEllipse(bg, c.W * 0.5f, hz + 42, 112, 20, Rgb(60, 50, 45));
+    FillEllipse(bg, c.W * 0.5f, hz + 42, 106, 17, Rgb(25, 75, 100));
+    FillEllipse(bg, c.W * 0.5f - 20, hz + 37, 60, 5, Rgba(140, 220, 240, 120));
   }
   Rng& rng = c.rng;
-  Color cc[3] = {Rgb(120, 200, 255), Rgb(210, 120, 255), Rgb(120, 255, 180)};
-  for (int i = 0; i < 3; ++i) PaintCrystals(bg, rng.Range(20.0f, c.W - 20), hz + rng.Range(10.0f, 80.0f), rng.Range(20.0f, 34.0f), cc[i], Sub(c, 10 + i));
+  Color cc[4] = {Rgb(120, 210, 255), Rgb(220, 130, 255), Rgb(130, 255, 190), Rgb(255, 160, 200)};
+  int crystals = c.dense ? 6 : 4;
+  for (int i = 0; i < crystals; ++i)
+    PaintCrystals(bg, rng.Range(20.0f, c.W - 20), hz + rng.Range(0.0f, 90.0f), rng.Range(22.0f, 38.0f), cc[i % 4], Sub(c, 10 + i));
   float t1 = c.W * 0.12f, t2 = c.W * 0.88f;
   PaintTorch(bg, t1, hz * 0.55f, 16);
   PaintTorch(bg, t2, hz * 0.5f, 16);
-  InitLight(c.s, 0.55f, 0.5f);
-  AddGlow(c.s, t1, hz * 0.5f, 160, 0.6f);
-  AddGlow(c.s, t2, hz * 0.45f, 160, 0.6f);
-  AddGlow(c.s, c.W * 0.5f, hz + 40, 140, 0.25f);
+  InitLight(c.s, 0.62f, 0.45f);
+  AddGlow(c.s, t1, hz * 0.5f, 170, 0.6f);
+  AddGlow(c.s, t2, hz * 0.45f, 170, 0.6f);
+  AddGlow(c.s, c.W * 0.5f, hz + 40, 160, 0.3f);
   WallArea(c, c.W * 0.2f, hz * 0.5f, c.W * 0.8f, hz - 10, 36, 1);
   FloorBand(c, 0, c.W, hz + 45, c.H - 4, 60, 4);
-  c.s.lightTint = Rgb(255, 225, 195);
+  c.s.lightTint = Rgb(255, 228, 200);
 }
 
 void Barber(Ctx& c) {

@@ -724,7 +724,6 @@ Raster DrawMapBase(TextFont& font) {
   }
   // "You are here": a star beside the attic
   const MapBox& attic = places[0].box;
-  FillPolygon(r, RotatedEllipse(float(attic.x2) - 4, float(attic.y1) + 8, 5, 5, 0, 10), Color{});
   {
     std::vector<Pt> star;
     for (int i = 0; i < 10; ++i) {
