@@ -129,7 +129,8 @@ void WriteEmbedding(const mediagen::Paths& paths) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "mediagen: %s\nusage: mediagen --out DIR --assets DIR "
-               "[--only pictures|sounds|tables|screens]\n",
+               "[--only pictures|sounds|tables|screens]\n"
+               "       mediagen --out DIR --assets DIR --contact-sheet FILE.png\n",
                why);
   return 2;
 }
@@ -139,6 +140,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   mediagen::Paths paths;
   std::string only;
+  std::string sheet;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
@@ -146,11 +148,22 @@ int main(int argc, char** argv) {
     if (arg == "--out") paths.out = value;
     else if (arg == "--assets") paths.assets = value;
     else if (arg == "--only") only = value;
+    else if (arg == "--contact-sheet") sheet = value;
     else return Usage(("unknown option " + arg).c_str());
   }
   if (paths.out.empty() || paths.assets.empty()) return Usage("--out and --assets are required");
   if (!only.empty() && only != "pictures" && only != "sounds" && only != "tables" && only != "screens")
     return Usage(("unknown part " + only).c_str());
+
+  if (!sheet.empty()) {  // reads what an earlier run generated; generates nothing
+    try {
+      mediagen::WriteContactSheet(paths, sheet);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mediagen: failed: contact sheet: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
 
   struct Job {
     const char* name;

@@ -27,4 +27,8 @@ void GenerateSounds(const Paths& paths);
 void GenerateTables(const Paths& paths);
 void GenerateScreens(const Paths& paths);
 
+// contact_sheet.cpp: reads the generated media under paths.out and writes one PNG showing every
+// place image and a few pictures of each place, for a person to look at.
+void WriteContactSheet(const Paths& paths, const std::string& outPng);
+
 }  // namespace mediagen
