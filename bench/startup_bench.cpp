@@ -1,0 +1,46 @@
+// Start-up to the first frame the player sees: registration, the shell's images, the tables,
+// decoding the music, opening the display and the splash's first frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "builtin_files.h"
+#include "game/game.h"
+#include "platform/audio.h"
+#include "platform/backend_headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct FirstFrameShown {};
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  char tmpl[] = "/tmp/quorvane-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return;
+  if (chdir(tmpl) != 0) return;
+  std::filesystem::create_directory("data");
+  for (auto _ : state) {
+    plat::HeadlessBackend hb;
+    hb.onPresent = [](plat::HeadlessBackend&) { throw FirstFrameShown{}; };
+    plat::UseBackend(&hb);
+    plat::StopAllChannels();
+    Shell = ShellData{};
+    Game = GameData{};
+    try {
+      RunGame();
+    } catch (const FirstFrameShown&) {
+    }
+    plat::ShutdownPlatform();
+  }
+  plat::UseBackend(nullptr);
+  if (chdir(cwd) != 0) return;
+  std::filesystem::remove_all(tmpl);
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
