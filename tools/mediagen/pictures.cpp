@@ -53,6 +53,13 @@ int ColorDistance(const Color& a, const Color& b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// Pictures and place images are drawn masked, where pure black would turn transparent.
+PaletteOptions PictureOptions() {
+  PaletteOptions opt;
+  opt.avoidBlack = true;
+  return opt;
+}
+
 constexpr int kVisibleDistance = 60;  // sum of |dr|+|dg|+|db| that a person sees at a glance
 
 // Share of the rectangle's pixels that changed visibly; 0 when the visible change does not
@@ -225,7 +232,7 @@ bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::s
       p.shadow = sf.kind == Surface::kSky ? 0 : 1;
       p.z = sf.zBase + 0.5f;
     }
-    p.mirror = rng.Chance(0.5f);
+    p.mirror = !sprites[size_t(sp)].noMirror && rng.Chance(0.5f);
     c.after = p;
     *out = c;
     return true;
@@ -242,7 +249,7 @@ bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::s
     if (PropArea(pp) < 300) continue;
     const Sprite& s = sprites[size_t(p.sprite)];
     if (kind == ChangeKind::kRecolor && s.colorfulness < 0.3f) continue;
-    if (kind == ChangeKind::kMirror && s.asymmetry < 0.35f) continue;
+    if (kind == ChangeKind::kMirror && (s.asymmetry < 0.35f || s.noMirror)) continue;
     candidates.push_back(int(i));
   }
   if (candidates.empty()) return false;
@@ -334,9 +341,11 @@ Prop PropInBox(const std::vector<Sprite>& sprites, int sp, const Rect& r) {
 // The busy-ness test of a pieces picture: no 50x50 window (at any multiple of 5) may be so
 // even in brightness that a piece cut from it could sit anywhere.
 constexpr double kMinWindowDeviation = 14.0;
+constexpr int kMaxOneColourShare = 42;        // percent of a 50x50 window, while drawing
+constexpr int kMaxOneColourShareStored = 46;  // the same in the stored file
 
 // Top-left corners of the plainest windows, worst first, at least 40 pixels apart.
-std::vector<std::pair<int, int>> FindFlatWindows(const Raster& r) {
+std::vector<std::pair<int, int>> FindFlatWindows(const Raster& r, int oneColourShare) {
   // Summed-area tables of luma and luma squared.
   int W = r.w + 1;
   std::vector<double> s1(size_t(W) * size_t(r.h + 1), 0.0), s2(s1.size(), 0.0);
@@ -358,6 +367,23 @@ std::vector<std::pair<int, int>> FindFlatWindows(const Raster& r) {
       double m = box(s1, x, y) / 2500.0, v = box(s2, x, y) / 2500.0 - m * m;
       if (v < kMinWindowDeviation * kMinWindowDeviation) flat.push_back({v, {x, y}});
     }
+  // A window mostly of one colour (a large plain prop) is as hard to place as a plain wall.
+  std::vector<int> counts(32768, 0);
+  for (int y = 0; y + 50 <= r.h; y += 10)
+    for (int x = 0; x + 50 <= r.w; x += 10) {
+      int most = 0;
+      for (int yy = y; yy < y + 50; ++yy)
+        for (int xx = x; xx < x + 50; ++xx) {
+          const Color& c = r.At(xx, yy);
+          most = std::max(most, ++counts[size_t(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3))]);
+        }
+      for (int yy = y; yy < y + 50; ++yy)
+        for (int xx = x; xx < x + 50; ++xx) {
+          const Color& c = r.At(xx, yy);
+          counts[size_t(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3))] = 0;
+        }
+      if (most * 100 >= 2500 * oneColourShare) flat.push_back({-double(most), {x, y}});
+    }
   std::sort(flat.begin(), flat.end());
   std::vector<std::pair<int, int>> picked;
   for (const auto& f : flat) {
@@ -366,6 +392,204 @@ std::vector<std::pair<int, int>> FindFlatWindows(const Raster& r) {
     if (!near) picked.push_back(f.second);
   }
   return picked;
+}
+
+// Pictures 0, 1 and 198: a prop is made for each given rectangle and changed inside it only.
+// Several sprites and kinds are tried and the most visible change is kept.
+void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, Rng& rng,
+                     Composer* comp, std::vector<Change>* changes, Rect rects[5]) {
+  const Scene& scene = *comp->scene;
+  const std::vector<Sprite>& sprites = *comp->sprites;
+  std::vector<PreparedProp> prepared0;
+  for (const Prop& p : comp->props) prepared0.push_back(PrepareProp(p, sprites));
+  Raster a0;
+  RenderScene(scene, comp->props, prepared0, &a0);
+  const ChangeKind kinds[4] = {ChangeKind::kRemove, ChangeKind::kRecolor, ChangeKind::kAdd, ChangeKind::kSwap};
+  std::vector<int> avoid;
+  for (int j = 0; j < 5; ++j) {
+    const Rect& r = fixed[j];
+    ChangeKind preferred = kinds[(j + picture) % 4];
+    float bestScore = -1.0f;
+    Change best;
+    Prop bestInA;
+    for (int attempt = 0; attempt < 24; ++attempt) {
+      ChangeKind k = attempt < 8 ? preferred : kinds[attempt % 4];
+      int sp = SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng,
+                            k == ChangeKind::kRecolor, avoid);
+      Prop p = PropInBox(sprites, sp, r);
+      Change c;
+      c.kind = k;
+      c.after = p;
+      if (k == ChangeKind::kRecolor) c.after.hue = 150.0f;
+      if (k == ChangeKind::kSwap) {
+        std::vector<int> avoid2 = avoid;
+        avoid2.push_back(sp);
+        c.after = PropInBox(sprites, SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng, false, avoid2), r);
+      }
+      // Render A and B of this rectangle alone.
+      std::vector<Prop> pa = comp->props, pb = comp->props;
+      std::vector<PreparedProp> qa = prepared0, qb = prepared0;
+      if (k != ChangeKind::kAdd) { pa.push_back(p); qa.push_back(PrepareProp(p, sprites)); }
+      if (k != ChangeKind::kRemove) { pb.push_back(c.after); qb.push_back(PrepareProp(c.after, sprites)); }
+      Raster ra = a0, rb = a0;
+      RenderScene(scene, pa, qa, &ra, r.x1, r.y1, r.x2, r.y2);
+      RenderScene(scene, pb, qb, &rb, r.x1, r.y1, r.x2, r.y2);
+      float score = VisibleShare(ra, rb, r) + (k == preferred ? 0.1f : 0.0f);
+      if (score > bestScore) {
+        bestScore = score;
+        best = c;
+        bestInA = p;
+      }
+    }
+    avoid.push_back(bestInA.sprite);
+    if (best.kind != ChangeKind::kAdd) {
+      comp->props.push_back(bestInA);
+      prepared0.push_back(PrepareProp(bestInA, sprites));
+      best.index = int(comp->props.size()) - 1;
+    }
+    changes->push_back(best);
+    rects[j] = r;
+  }
+}
+
+// Pieces pictures: drops small props into windows too plain to be found again (sky props in
+// the sky, floor props on the floor, small things elsewhere).
+class Filler {
+ public:
+  Filler(int place, const std::string& theme, Rng& rng, Composer* comp)
+      : rng_(rng), comp_(comp), use_(comp->sprites->size(), 0) {
+    const std::vector<Sprite>& sprites = *comp->sprites;
+    std::vector<std::string> tags = Tags(theme, PlaceExtraTags(place));
+    sky_ = SpritesFor(sprites, {"sky"}, tags);
+    floor_ = SpritesFor(sprites, {"floor"}, tags);
+    other_ = SpritesFor(sprites, {"table", "wall"}, tags);
+    if (sky_.empty()) sky_ = SpritesFor(sprites, {"sky"}, {});
+    if (floor_.empty()) floor_ = other_;
+    for (const Prop& p : comp->props) ++use_[size_t(p.sprite)];
+  }
+
+  // Adds one prop centred in each window (top-left corners of 50x50 squares).
+  void Fill(const std::vector<std::pair<int, int>>& windows) {
+    const Scene& scene = *comp_->scene;
+    const std::vector<Sprite>& sprites = *comp_->sprites;
+    for (const auto& f : windows) {
+      int fx = f.first, fy = f.second;
+      float cy = fy + 25.0f;
+      bool onFloor = false;
+      for (const Surface& sf : scene.surfaces)
+        onFloor = onFloor || (sf.kind == Surface::kFloor && cy >= sf.y0 - 20 && fx + 25 >= sf.x0 && fx + 25 <= sf.x1);
+      bool inSky = cy < scene.skyLine - 10;
+      const std::vector<int>& pool = inSky ? sky_ : (onFloor ? floor_ : other_);
+      if (pool.empty()) continue;
+      Prop p;
+      // Vary the fillers: a sprite used twice already is passed over when possible.
+      p.sprite = rng_.Pick(pool);
+      for (int tries = 0; tries < 8 && use_[size_t(p.sprite)] >= 2; ++tries) p.sprite = rng_.Pick(pool);
+      ++use_[size_t(p.sprite)];
+      const Raster& im = sprites[size_t(p.sprite)].img;
+      float size = rng_.Range(28.0f, 40.0f);
+      float k = size / float(std::max(im.w, im.h));
+      p.w = im.w * k;
+      p.h = im.h * k;
+      p.x = fx + 25 - p.w * 0.5f + rng_.Range(-6.0f, 6.0f);
+      p.y = fy + 25 - p.h * 0.5f + rng_.Range(-6.0f, 6.0f);
+      p.shadow = inSky ? 0 : (onFloor ? 2 : 1);
+      p.z = onFloor ? 1000.0f + p.y + p.h : 0.25f;
+      p.mirror = !sprites[size_t(p.sprite)].noMirror && rng_.Chance(0.5f);
+      comp_->props.push_back(p);
+      comp_->prepared.push_back(PrepareProp(p, sprites));
+    }
+  }
+
+ private:
+  Rng& rng_;
+  Composer* comp_;
+  std::vector<int> use_;
+  std::vector<int> sky_, floor_, other_;
+};
+
+// Fills plain windows until none is left, then checks the picture as it is stored: the
+// shared palette can merge near colours into one, so windows that became plain in the
+// file get props too.
+std::vector<uint8_t> MakePiecesPicture(int place, const std::string& theme, Rng& rng, Composer* comp,
+                                       Raster* a) {
+  Filler filler(place, theme, rng, comp);
+  for (int pass = 0; pass < 8; ++pass) {
+    std::vector<std::pair<int, int>> flat = FindFlatWindows(*a, kMaxOneColourShare);
+    if (flat.empty()) break;
+    filler.Fill(flat);
+    *a = comp->Render();
+  }
+  std::vector<uint8_t> png = EncodePalettePng(*a, PictureOptions());
+  for (int round = 0; round < 4; ++round) {
+    Raster stored;
+    if (!DecodePng(png, &stored)) break;
+    std::vector<std::pair<int, int>> flat = FindFlatWindows(stored, kMaxOneColourShareStored);
+    if (flat.empty()) break;
+    filler.Fill(flat);
+    *a = comp->Render();
+    png = EncodePalettePng(*a, PictureOptions());
+  }
+  return png;
+}
+
+// Mistakes pictures: five changes of varied kinds whose rectangles fit the limits, show
+// clearly and do not overlap (except items 2 and 4 of picture 166, which must).
+void ChooseChanges(int picture, int place, const std::string& theme, Rng& rng, const Composer& comp,
+                   const Raster& a, std::vector<Change>* changes, Rect rects[5]) {
+  const std::vector<Sprite>& sprites = *comp.sprites;
+  std::vector<ChangeKind> order = {ChangeKind::kRemove, ChangeKind::kAdd, ChangeKind::kSwap,
+                                   ChangeKind::kRecolor, ChangeKind::kMirror, ChangeKind::kMove};
+  rng.Shuffle(order);
+  std::vector<int> usedProps;
+  for (int j = 0; j < 5; ++j) {
+    bool done = false;
+    for (int attempt = 0; attempt < 600 && !done; ++attempt) {
+      // Prefer the planned kind; fall back to the kinds that always work.
+      ChangeKind k = order[size_t(j)];
+      if (attempt >= 20) k = attempt % 2 ? ChangeKind::kRemove : ChangeKind::kAdd;
+      if (attempt >= 80) k = attempt % 3 == 0 ? ChangeKind::kSwap : (attempt % 3 == 1 ? ChangeKind::kRemove : ChangeKind::kAdd);
+      Change c;
+      if (attempt >= 160) k = ChangeKind::kAdd;  // a crowded scene: any sprite that fits
+      if (!ProposeChange(comp, k, rng, theme, PlaceExtraTags(place), attempt >= 160, usedProps, &c)) continue;
+      // Picture 166 keeps an overlap between items 2 and 4: item 4 is added across a
+      // corner of item 2's rectangle.
+      bool wantOverlap = picture == 166 && j == 4;
+      if (wantOverlap) {
+        c.kind = ChangeKind::kAdd;
+        c.index = -1;
+        const Rect& r2 = rects[2];
+        Prop p = c.after;
+        const Raster& im = sprites[size_t(p.sprite)].img;
+        p.h = 30; p.w = 30.0f * float(im.w) / float(im.h);
+        if (p.w > 45) { p.w = 45; p.h = 45.0f * float(im.h) / float(im.w); }
+        p.x = float(r2.x2) - 12.0f;
+        p.y = float(r2.y2) - 12.0f;
+        if (p.x + p.w > kPicW - 2) p.x = float(r2.x1) - p.w + 12.0f;
+        if (p.y + p.h > kPicH - 2) p.y = float(r2.y1) - p.h + 12.0f;
+        p.z = 2e6f;
+        p.shadow = 1;
+        c.after = p;
+      }
+      Evaluated ev = Evaluate(comp, a, c);
+      if (!ev.ok) continue;
+      bool clash = false;
+      for (int q = 0; q < j; ++q) {
+        bool ov = Overlap(ev.rect, rects[q]);
+        if (wantOverlap && q == 2) clash = clash || !ov;
+        else clash = clash || ov;
+      }
+      // Changes must not touch each other's props either.
+      if (c.index >= 0)
+        for (const Change& o : *changes) clash = clash || o.index == c.index;
+      if (clash) continue;
+      rects[j] = ev.rect;
+      changes->push_back(c);
+      if (c.index >= 0) usedProps.push_back(c.index);
+      done = true;
+    }
+    if (!done) throw std::runtime_error("picture " + std::to_string(picture) + ": no room for change " + std::to_string(j));
+  }
 }
 
 PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
@@ -381,165 +605,17 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
   comp.scene = &scene;
   comp.sprites = &sprites;
   comp.props = scene.props;
-  const Rect* fixed = FixedRects(picture);
   std::vector<Change> changes;
-  if (fixed) {
-    // Props made for the given rectangles; each is changed inside its own rectangle only.
-    // Several sprites and kinds are tried and the most visible change is kept.
-    std::vector<PreparedProp> prepared0;
-    for (const Prop& p : comp.props) prepared0.push_back(PrepareProp(p, sprites));
-    Raster a0;
-    RenderScene(scene, comp.props, prepared0, &a0);
-    const ChangeKind kinds[4] = {ChangeKind::kRemove, ChangeKind::kRecolor, ChangeKind::kAdd, ChangeKind::kSwap};
-    std::vector<int> avoid;
-    for (int j = 0; j < 5; ++j) {
-      const Rect& r = fixed[j];
-      ChangeKind preferred = kinds[(j + picture) % 4];
-      float bestScore = -1.0f;
-      Change best;
-      Prop bestInA;
-      for (int attempt = 0; attempt < 24; ++attempt) {
-        ChangeKind k = attempt < 8 ? preferred : kinds[attempt % 4];
-        int sp = SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng,
-                              k == ChangeKind::kRecolor, avoid);
-        Prop p = PropInBox(sprites, sp, r);
-        Change c;
-        c.kind = k;
-        c.after = p;
-        if (k == ChangeKind::kRecolor) c.after.hue = 150.0f;
-        if (k == ChangeKind::kSwap) {
-          std::vector<int> avoid2 = avoid;
-          avoid2.push_back(sp);
-          c.after = PropInBox(sprites, SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng, false, avoid2), r);
-        }
-        // Render A and B of this rectangle alone.
-        std::vector<Prop> pa = comp.props, pb = comp.props;
-        std::vector<PreparedProp> qa = prepared0, qb = prepared0;
-        if (k != ChangeKind::kAdd) { pa.push_back(p); qa.push_back(PrepareProp(p, sprites)); }
-        if (k != ChangeKind::kRemove) { pb.push_back(c.after); qb.push_back(PrepareProp(c.after, sprites)); }
-        Raster ra = a0, rb = a0;
-        RenderScene(scene, pa, qa, &ra, r.x1, r.y1, r.x2, r.y2);
-        RenderScene(scene, pb, qb, &rb, r.x1, r.y1, r.x2, r.y2);
-        float score = VisibleShare(ra, rb, r) + (k == preferred ? 0.1f : 0.0f);
-        if (score > bestScore) {
-          bestScore = score;
-          best = c;
-          bestInA = p;
-        }
-      }
-      avoid.push_back(bestInA.sprite);
-      if (best.kind != ChangeKind::kAdd) {
-        comp.props.push_back(bestInA);
-        prepared0.push_back(PrepareProp(bestInA, sprites));
-        best.index = int(comp.props.size()) - 1;
-      }
-      changes.push_back(best);
-      res.rects[j] = r;
-    }
-  }
+  const Rect* fixed = FixedRects(picture);
+  if (fixed) AddFixedChanges(fixed, picture, theme, rng, &comp, &changes, res.rects);
   for (const Prop& p : comp.props) comp.prepared.push_back(PrepareProp(p, sprites));
   Raster a = comp.Render();
 
   if (pieces) {
-    // Drop small props into any window that is too plain to be found again: sky props in
-    // the sky, floor props on the floor, small things elsewhere.
-    std::vector<int> skyPool = SpritesFor(sprites, {"sky"}, Tags(theme, PlaceExtraTags(place)));
-    std::vector<int> floorPool = SpritesFor(sprites, {"floor"}, Tags(theme, PlaceExtraTags(place)));
-    std::vector<int> otherPool = SpritesFor(sprites, {"table", "wall"}, Tags(theme, PlaceExtraTags(place)));
-    if (skyPool.empty()) skyPool = SpritesFor(sprites, {"sky"}, {});
-    if (floorPool.empty()) floorPool = otherPool;
-    std::vector<int> fillerUse(sprites.size(), 0);
-    for (const Prop& p : comp.props) ++fillerUse[size_t(p.sprite)];
-    for (int pass = 0; pass < 8; ++pass) {
-      std::vector<std::pair<int, int>> flat = FindFlatWindows(a);
-      if (flat.empty()) break;
-      for (const auto& f : flat) {
-        int fx = f.first, fy = f.second;
-        float cy = fy + 25.0f;
-        bool onFloor = false;
-        for (const Surface& sf : scene.surfaces)
-          onFloor = onFloor || (sf.kind == Surface::kFloor && cy >= sf.y0 - 20 && fx + 25 >= sf.x0 && fx + 25 <= sf.x1);
-        bool inSky = cy < scene.skyLine - 10;
-        const std::vector<int>& pool = inSky ? skyPool : (onFloor ? floorPool : otherPool);
-        Prop p;
-        // Vary the fillers: a sprite used twice already is passed over when possible.
-        p.sprite = rng.Pick(pool);
-        for (int tries = 0; tries < 8 && fillerUse[size_t(p.sprite)] >= 2; ++tries) p.sprite = rng.Pick(pool);
-        ++fillerUse[size_t(p.sprite)];
-        const Raster& im = sprites[size_t(p.sprite)].img;
-        float size = rng.Range(28.0f, 40.0f);
-        float k = size / float(std::max(im.w, im.h));
-        p.w = im.w * k;
-        p.h = im.h * k;
-        p.x = fx + 25 - p.w * 0.5f + rng.Range(-6.0f, 6.0f);
-        p.y = fy + 25 - p.h * 0.5f + rng.Range(-6.0f, 6.0f);
-        p.shadow = inSky ? 0 : (onFloor ? 2 : 1);
-        p.z = onFloor ? 1000.0f + p.y + p.h : 0.25f;
-        p.mirror = rng.Chance(0.5f);
-        comp.props.push_back(p);
-        comp.prepared.push_back(PrepareProp(p, sprites));
-      }
-      a = comp.Render();
-    }
-    PaletteOptions opt;
-    res.pngA = EncodePalettePng(a, opt);
+    res.pngA = MakePiecesPicture(place, theme, rng, &comp, &a);
     return res;
   }
-
-  if (!fixed) {
-    std::vector<ChangeKind> order = {ChangeKind::kRemove, ChangeKind::kAdd, ChangeKind::kSwap,
-                                     ChangeKind::kRecolor, ChangeKind::kMirror, ChangeKind::kMove};
-    rng.Shuffle(order);
-    std::vector<int> usedProps;
-    for (int j = 0; j < 5; ++j) {
-      bool done = false;
-      for (int attempt = 0; attempt < 600 && !done; ++attempt) {
-        // Prefer the planned kind; fall back to the kinds that always work.
-        ChangeKind k = order[size_t(j)];
-        if (attempt >= 20) k = attempt % 2 ? ChangeKind::kRemove : ChangeKind::kAdd;
-        if (attempt >= 80) k = attempt % 3 == 0 ? ChangeKind::kSwap : (attempt % 3 == 1 ? ChangeKind::kRemove : ChangeKind::kAdd);
-        Change c;
-        if (attempt >= 160) k = ChangeKind::kAdd;  // a crowded scene: any sprite that fits
-        if (!ProposeChange(comp, k, rng, theme, PlaceExtraTags(place), attempt >= 160, usedProps, &c)) continue;
-        // Picture 166 keeps an overlap between items 2 and 4: item 4 is added across a
-        // corner of item 2's rectangle.
-        bool wantOverlap = picture == 166 && j == 4;
-        if (wantOverlap) {
-          c.kind = ChangeKind::kAdd;
-          c.index = -1;
-          const Rect& r2 = res.rects[2];
-          Prop p = c.after;
-          const Raster& im = sprites[size_t(p.sprite)].img;
-          p.h = 30; p.w = 30.0f * float(im.w) / float(im.h);
-          if (p.w > 45) { p.w = 45; p.h = 45.0f * float(im.h) / float(im.w); }
-          p.x = float(r2.x2) - 12.0f;
-          p.y = float(r2.y2) - 12.0f;
-          if (p.x + p.w > kPicW - 2) p.x = float(r2.x1) - p.w + 12.0f;
-          if (p.y + p.h > kPicH - 2) p.y = float(r2.y1) - p.h + 12.0f;
-          p.z = 2e6f;
-          p.shadow = 1;
-          c.after = p;
-        }
-        Evaluated ev = Evaluate(comp, a, c);
-        if (!ev.ok) continue;
-        bool clash = false;
-        for (int q = 0; q < j; ++q) {
-          bool ov = Overlap(ev.rect, res.rects[q]);
-          if (wantOverlap && q == 2) clash = clash || !ov;
-          else clash = clash || ov;
-        }
-        // Changes must not touch each other's props either.
-        if (c.index >= 0)
-          for (const Change& o : changes) clash = clash || o.index == c.index;
-        if (clash) continue;
-        res.rects[j] = ev.rect;
-        changes.push_back(c);
-        if (c.index >= 0) usedProps.push_back(c.index);
-        done = true;
-      }
-      if (!done) throw std::runtime_error("picture " + std::to_string(picture) + ": no room for change " + std::to_string(j));
-    }
-  }
+  if (!fixed) ChooseChanges(picture, place, theme, rng, comp, a, &changes, res.rects);
 
   std::vector<Prop> propsB = comp.props;
   std::vector<PreparedProp> prepB = comp.prepared;
@@ -553,8 +629,7 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
       for (const Rect& r : res.rects) inside = inside || (x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2);
       if (!inside) b.At(x, y) = a.At(x, y);
     }
-  PaletteOptions opt;
-  EncodePalettePngPair(a, b, &res.pngA, &res.pngB, opt);
+  EncodePalettePngPair(a, b, &res.pngA, &res.pngB, PictureOptions());
   return res;
 }
 
@@ -564,7 +639,7 @@ std::vector<uint8_t> MakePlaceImage(int place, const std::vector<Sprite>& sprite
   for (const Prop& p : scene.props) prepared.push_back(PrepareProp(p, sprites));
   Raster out;
   RenderScene(scene, scene.props, prepared, &out);
-  return EncodePalettePng(out, PaletteOptions());
+  return EncodePalettePng(out, PictureOptions());
 }
 
 std::string LevelData(const std::vector<PictureResult>& results) {

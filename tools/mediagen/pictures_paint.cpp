@@ -203,7 +203,7 @@ void PaintCarpet(Raster& r, Rc a, Color base, Color border, uint32_t seed) {
 }
 
 // ---- sky and distance ----------------------------------------------------------------------
-void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds) {
+void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds, float coverage) {
   Color top, bottom;
   switch (t) {
     case Daytime::kDay: top = Rgb(70, 130, 215); bottom = Rgb(185, 220, 245); break;
@@ -225,7 +225,7 @@ void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds) {
   Color cc = t == Daytime::kDay ? Rgb(255, 255, 255) : (t == Daytime::kDusk ? Rgb(250, 190, 170) : Rgb(90, 95, 130));
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float n = Fbm(seed + 17u, x * 0.012f, y * 0.03f, 5);
-    float k = std::max(0.0f, (n - 0.5f) * 3.0f);
+    float k = std::max(0.0f, (n - (0.65f - coverage * 0.45f)) * 3.0f);
     float shade = 0.85f + 0.3f * Fbm(seed + 19u, x * 0.03f, y * 0.05f, 2);
     return WithAlpha(Shade(cc, shade), int(std::min(1.0f, k) * 230));
   });

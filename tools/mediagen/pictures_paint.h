@@ -27,7 +27,8 @@ void PaintCarpet(Raster& r, Rc a, Color base, Color border, uint32_t seed);
 
 // Sky and distance.
 enum class Daytime { kDay, kDusk, kNight };
-void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds = true);
+// coverage: about the share of the sky under cloud.
+void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds = true, float coverage = 0.35f);
 void PaintHills(Raster& r, Rc a, Color c, float roughness, uint32_t seed);
 void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed);
 void PaintFogBand(Raster& r, Rc a, Color c, uint32_t seed);

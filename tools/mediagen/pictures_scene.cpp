@@ -69,6 +69,11 @@ std::vector<Sprite> LoadSprites(const std::string& assetsDir) {
     if (!OpaqueBounds(sp.img, 128, &x0, &y0, &x1, &y1)) continue;  // blank: never used
     sp.img = Cropped(sp.img, x0, y0, x1 - x0, y1 - y0);
     Measure(&sp);
+    static const char* const kLettered[] = {"ticket", "slate", "abc-blocks", "clock", "alarm-clock",
+                                            "wall-clock", "cash-register", "telephone", "pool-ball",
+                                            "bible", "dartboard", "die", "card-", "notebook", "envelope"};
+    for (const char* prefix : kLettered)
+      sp.noMirror = sp.noMirror || sp.name.compare(0, std::string(prefix).size(), prefix) == 0;
     out.push_back(std::move(sp));
   }
   if (out.empty()) throw std::runtime_error("no sprites in " + dir);
@@ -248,7 +253,7 @@ void PopulateSurfaces(Scene* s, const std::vector<Sprite>& sprites, const std::s
         h *= 0.75f + 0.35f * depth;  // nearer props are larger
       }
       float w = h * aspect;
-      float maxW = std::min(sf.x1 - sf.x0, sf.kind == Surface::kShelf ? 70.0f : 120.0f);
+      float maxW = std::min(sf.x1 - sf.x0, sf.kind == Surface::kShelf ? 70.0f : (sf.kind == Surface::kWall ? 80.0f : 120.0f));
       if (w > maxW) { w = maxW; h = w / aspect; }
       float x, y;
       if (sf.kind == Surface::kShelf) {
@@ -280,7 +285,7 @@ void PopulateSurfaces(Scene* s, const std::vector<Sprite>& sprites, const std::s
       Prop p;
       p.sprite = sp;
       p.x = x; p.y = y; p.w = w; p.h = h;
-      p.mirror = sprites[size_t(sp)].asymmetry > 0.2f && rng.Chance(0.4f);
+      p.mirror = sprites[size_t(sp)].asymmetry > 0.2f && !sprites[size_t(sp)].noMirror && rng.Chance(0.4f);
       p.shadow = sf.kind == Surface::kSky ? 0 : (sf.kind == Surface::kFloor ? 2 : 1);
       if (sf.kind == Surface::kWater) p.shadow = 0;
       p.z = sf.zBase + (sf.kind == Surface::kFloor || sf.kind == Surface::kWater ? y + h : 0.0f);

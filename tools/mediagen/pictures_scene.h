@@ -18,6 +18,7 @@ struct Sprite {
   Raster img;
   float colorfulness = 0.0f;  // mean saturation of the opaque pixels, 0..1
   float asymmetry = 0.0f;     // share of opaque pixels that change under a mirror, 0..1
+  bool noMirror = false;      // shows letters or digits, which must not read backwards
   bool HasTag(const std::string& t) const;
 };
 

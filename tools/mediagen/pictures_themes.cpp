@@ -32,7 +32,7 @@ void FloorBand(Ctx& c, float x0, float x1, float y0, float y1, float maxH, int w
   f.kind = Surface::kFloor;
   f.x0 = x0; f.x1 = x1; f.y0 = y0; f.y1 = y1;
   f.maxH = maxH * c.scale; f.minH = std::min(f.maxH * 0.5f, 34.0f * c.scale);
-  f.wanted = c.dense ? wanted * 2 + 1 : wanted;
+  f.wanted = c.dense ? wanted * 2 + 1 : wanted + 1;
   c.s.surfaces.push_back(f);
 }
 
@@ -162,7 +162,7 @@ void Park(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.42f, 0.56f);
   c.s.skyLine = hz;
-  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
+  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.8f, hz * 0.3f, 12);
   else FillRadialGradient(bg, c.W * 0.15f, hz * 0.25f, 40, Rgba(255, 250, 210, 230), Rgba(255, 250, 210, 0));
   PaintHills(bg, {0, hz - 45, c.W, hz + 4}, Rgb(80, 125, 85), 1.5f, Sub(c, 2));
@@ -318,11 +318,11 @@ void Theatre(Ctx& c) {
   c.s.skyLine = hz * 0.8f;
   // A painted backdrop: a night town or a forest.
   if (c.position % 2) {
-    PaintSky(bg, {0, 0, c.W, hz}, Daytime::kNight, Sub(c, 1));
+    PaintSky(bg, {0, 0, c.W, hz}, Daytime::kNight, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
     PaintMoon(bg, c.W * 0.5f, hz * 0.3f, 16);
     PaintHills(bg, {0, hz * 0.5f, c.W, hz}, Rgb(40, 50, 80), 2, Sub(c, 2));
   } else {
-    PaintSky(bg, {0, 0, c.W, hz}, Daytime::kDusk, Sub(c, 1));
+    PaintSky(bg, {0, 0, c.W, hz}, Daytime::kDusk, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
     for (int i = 0; i < 6; ++i) PaintTree(bg, c.W * (0.1f + 0.16f * i), hz, 90, TreeKind::kPine, Rgb(60, 90, 70), Sub(c, 3 + i));
   }
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(125, 85, 50), Sub(c, 4));
@@ -389,7 +389,7 @@ void Cemetery(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.4f, 0.55f);
   c.s.skyLine = hz;
-  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
+  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   PaintMoon(bg, c.W * c.rng.Range(0.6f, 0.9f), hz * 0.3f, 15);
   PaintHills(bg, {0, hz - 40, c.W, hz + 2}, Rgb(35, 40, 55), 2, Sub(c, 2));
   // A chapel silhouette on the hill.
@@ -466,7 +466,7 @@ void Harbour(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.38f, 0.5f);
   c.s.skyLine = hz;
-  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
+  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   PaintHills(bg, {0, hz - 30, c.W, hz}, Rgb(110, 120, 135), 1.5f, Sub(c, 2));
   float pierY = hz + (c.H - hz) * 0.45f;
   PaintWater(bg, {0, hz, c.W, c.H}, Rgb(30, 60, 80), Rgb(120, 150, 170), Sub(c, 3));
@@ -582,7 +582,7 @@ void Swamp(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.42f, 0.55f);
   c.s.skyLine = hz;
-  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1));
+  PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.3f, hz * 0.35f, 12);
   PaintHills(bg, {0, hz - 30, c.W, hz + 2}, Rgb(50, 70, 55), 3, Sub(c, 2));
   PaintWater(bg, {0, hz, c.W, c.H}, Rgb(35, 55, 35), Rgb(90, 115, 80), Sub(c, 3));
@@ -867,6 +867,28 @@ void Machine(Ctx& c) {
   c.s.lightTint = Rgb(220, 235, 255);
 }
 
+// Keeps the columns [x0, x0 + w) of a scene that has no props yet.
+void CropScene(Scene* s, int x0, int w) {
+  s->background = Cropped(s->background, x0, 0, w, s->h);
+  auto cropMap = [&](std::vector<float>& m) {
+    if (m.empty()) return;
+    std::vector<float> out(size_t(w) * size_t(s->h));
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < w; ++x) out[size_t(y) * size_t(w) + size_t(x)] = m[size_t(y) * size_t(s->w) + size_t(x + x0)];
+    m.swap(out);
+  };
+  cropMap(s->light);
+  cropMap(s->fogMap);
+  std::vector<Surface> kept;
+  for (Surface sf : s->surfaces) {
+    sf.x0 = std::max(0.0f, sf.x0 - x0);
+    sf.x1 = std::min(float(w), sf.x1 - x0);
+    if (sf.x1 - sf.x0 >= 24.0f) kept.push_back(sf);
+  }
+  s->surfaces.swap(kept);
+  s->w = w;
+}
+
 }  // namespace
 
 std::string PlaceTheme(int place) {
@@ -889,15 +911,20 @@ const std::vector<std::string>& PlaceExtraTags(int place) {
 
 Scene BuildPlaceScene(int place, int position, bool dense, int w, int h, const std::vector<Sprite>& sprites,
                       uint64_t seed) {
+  // Most pictures look at part of a wider room: the camera pans from picture to picture.
+  bool overviewShot = position < 0;
+  int pan = overviewShot ? 0 : (position * 5 + place) % 4;  // 0: the whole width
+  int fullW = pan == 0 ? w : int(std::lround(w * 1.35f));
   Scene s;
-  s.w = w;
+  s.w = fullW;
   s.h = h;
-  s.background = Raster(w, h, Rgb(0, 0, 0));
+  s.background = Raster(fullW, h, Rgb(0, 0, 0));
   Rng rng(seed, 1);
-  bool overview = position < 0;
+  bool overview = overviewShot;
   int pos = overview ? 0 : position;
-  Ctx c{s, rng, uint32_t(HashSeed(seed, 2)), place, pos, dense, overview, float(w), float(h),
+  Ctx c{s, rng, uint32_t(HashSeed(seed, 2)), place, pos, dense, overview, float(fullW), float(h),
         TimeFor(pos, place), (!overview && pos % 4 == 1) ? 1.25f : 1.0f};
+  if (dense && c.time == Daytime::kNight) c.time = Daytime::kDusk;  // night hides the pieces
   switch (place) {
     case 1: Attic(c); break;
     case 2: Park(c); break;
@@ -921,6 +948,7 @@ Scene BuildPlaceScene(int place, int position, bool dense, int w, int h, const s
     case 20: Basement(c); break;
     default: Machine(c); break;
   }
+  if (fullW != w) CropScene(&s, (fullW - w) * (pan - 1) / 2, w);
   PopulateSurfaces(&s, sprites, PlaceTheme(place), PlaceExtraTags(place), rng);
   if (dense) {
     // Pieces must be found again: lift the darkness and thin the fog.

@@ -846,6 +846,9 @@ std::vector<uint8_t> EncodeIndexed(const Raster& r, const Quantizer& q, const Pa
   std::vector<Color> pal;
   if (opt.transparent) pal.push_back(Rgba(0, 0, 0, 0));
   pal.insert(pal.end(), q.palette.begin(), q.palette.end());
+  if (opt.avoidBlack)
+    for (size_t i = opt.transparent ? 1 : 0; i < pal.size(); ++i)
+      if (pal[i].r == 0 && pal[i].g == 0 && pal[i].b == 0) pal[i] = Rgb(1, 1, 1);
   return WritePng(r.w, r.h, PNG_COLOR_TYPE_PALETTE, rows, &pal, opt.transparent ? 0 : -1);
 }
 

@@ -100,8 +100,8 @@ void ShadePolygon(Raster& r, const std::vector<Pt>& pts, const std::function<Col
 // [rx0,rx1) x [ry0,ry1).
 void FillLinearGradient(Raster& r, int rx0, int ry0, int rx1, int ry1,
                         float x0, float y0, Color c0, float x1, float y1, Color c1);
-// Radial: inner colour at the centre to outer colour at radius (and beyond, inside the circle's
-// bounding box only if outer alpha > 0; a transparent outer gives a soft glow).
+// Radial: inner colour at the centre to outer colour at the radius; nothing beyond it.
+// A transparent outer colour gives a soft glow.
 void FillRadialGradient(Raster& r, float cx, float cy, float radius, Color inner, Color outer);
 
 // ---- noise ------------------------------------------------------------------------------
@@ -148,6 +148,8 @@ struct PaletteOptions {
   int maxColors = 256;
   bool dither = false;        // ordered 4x4 dither by pixel position (same spot, same result)
   bool transparent = false;   // reserve one fully transparent entry (tRNS) for alpha < 128
+  bool avoidBlack = false;    // no opaque entry is pure black (0,0,0): loaders that mask black
+                              // as transparent would punch holes; it becomes (1,1,1)
 };
 // Palette PNG without alpha channel: pixels are treated as opaque (alpha ignored) unless
 // opt.transparent. Quantised by median cut plus a few k-means rounds; a pixel's index depends
