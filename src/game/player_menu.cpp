@@ -42,8 +42,8 @@ bool ConfirmDelete(GameShell& shell, const Text& name) {
     DrawBackdrop();
     shell.DrawTextScaled("c", 400, 30, "DELETE PLAYER?", 48, 0, 0, 0, 0, 0, 0, 0);
     shell.DrawTextScaled("c", 400, 100, name, 64, 70, 50, 0, 0, 0, 0, 0);
-    shell.DrawTextScaled("c", 400, 260, "Choosing DELETE will delete your saved game!", 24, 0, 0,
-                         0, 0, 0, 0, 0);
+    shell.DrawTextScaled("c", 400, 260, "Choosing DELETE will delete your saved game!", 24, 0, 0, 0,
+                         0, 0, 0, 0);
     shell.FindHoveredButton("neworcontinue");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();

@@ -1,0 +1,203 @@
+// The name entry and the NEW GAME / CONTINUE GAME prompt, driven by a scripted player.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/canvas.h"
+#include "platform/input.h"
+
+using plat::HeadlessBackend;
+
+namespace {
+
+constexpr int kRunawayFrames = 300;
+
+}  // namespace
+
+class PromptTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    shell.LoadButtons();
+    OpenGameWindow();
+  }
+
+  // Runs `screen` with `script` called after each frame it presents (frame numbers from 1);
+  // returns how many frames it presented. A screen that does not return fails the test.
+  int RunFrames(const std::function<void()>& screen, std::function<void(int)> script) {
+    int start = hb.presentCount;
+    hb.onPresent = [&](HeadlessBackend& b) {
+      int frame = b.presentCount - start;
+      if (frame > kRunawayFrames) throw std::runtime_error("the screen did not return");
+      frames.push_back(b.lastFrame);
+      script(frame);
+    };
+    try {
+      screen();
+    } catch (const std::runtime_error& e) {
+      ADD_FAILURE() << e.what();
+    }
+    hb.onPresent = nullptr;
+    return hb.presentCount - start;
+  }
+
+  // The frame as it must look, drawn into the canvas and copied.
+  std::vector<uint32_t> Reference(const std::function<void()>& draw) {
+    plat::Cls();
+    plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+    draw();
+    const uint32_t* p = plat::FramePixels();
+    return std::vector<uint32_t>(p, p + plat::kFrameWidth * plat::kFrameHeight);
+  }
+  std::vector<uint32_t> NameEntryFrame(const std::string& shown) {
+    return Reference([&] {
+      shell.DrawTextScaled("c", 400, 100, "PLEASE ENTER YOUR NAME:", 48, 0, 0, 0, 0, 0, 0, 0);
+      shell.DrawTextScaled("c", 400, 300, shown, 64, 70, 50, 0, 0, 0, 0, 0);
+    });
+  }
+
+  std::vector<std::vector<uint32_t>> frames;  // every presented frame, in order
+};
+
+// ---- name entry ---------------------------------------------------------------------------
+
+TEST_F(PromptTest, NameEntryTakesOneCharacterAFrameWithinTheSetAndTheLength) {
+  struct Case {
+    const char* what;
+    std::string preset;
+    std::string typed;  // queued before the screen opens
+    int enterAt;        // Enter hit during this frame's present; 0: before the screen opens
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty preset, Enter at once", "", "", 0, ""},
+      {"an Enter pending on entry returns the preset", "Bob", "", 0, "Bob"},
+      {"...plus the character taken in that frame", "Bob", "xy", 0, "Bobx"},
+      {"eleven letters keep ten", "", "abcdefghijk", 11, "abcdefghij"},
+      {"room made by Backspace takes letters again", "", "abcdefghijk\bz", 13, "abcdefghiz"},
+      {"Backspace on an empty name does nothing", "", "\b\bab", 4, "ab"},
+      {"one character deleted for each Backspace", "Robert", "\b\b\b", 3, "Rob"},
+      {"characters outside the set are ignored", "", "a!b\tc\x1b\xe9-_.,d9 Z", 15, "abcd9 Z"},
+      {"a preset longer than ten is kept", "Abcdefghijkl", "xy", 2, "Abcdefghijkl"},
+      {"and takes letters only below ten", "Abcdefghijkl", "\b\b\bxy", 5, "Abcdefghix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::ResetInput();
+    hb.TypeText(c.typed);
+    if (c.enterAt == 0) hb.PressKey(plat::kKeyEnter);
+    Text name;
+    int presented = RunFrames([&] { name = shell.EnterPlayerName(c.preset); },
+                              [&](int frame) {
+                                if (frame == c.enterAt) hb.PressKey(plat::kKeyEnter);
+                              });
+    EXPECT_EQ(name, c.expected);
+    EXPECT_EQ(presented, c.enterAt == 0 ? 1 : c.enterAt);
+  }
+}
+
+TEST_F(PromptTest, NameEntryShowsTheNameWithTheBarAndAChangeFromTheNextFrameOn) {
+  hb.TypeText("xy");
+  Text name;
+  RunFrames([&] { name = shell.EnterPlayerName("Ann"); },
+            [&](int frame) {
+              if (frame == 2) hb.PressKey(plat::kKeyEnter);
+            });
+  // 'y', taken in the frame that read Enter, belongs to the name but was never drawn.
+  EXPECT_EQ(name, "Annxy");
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_TRUE(frames[0] == NameEntryFrame("Ann|"));
+  EXPECT_TRUE(frames[1] == NameEntryFrame("Annx|"));
+}
+
+TEST_F(PromptTest, NameEntryLeavesEscTheCloseBoxAndLaterCharactersPendingAndDropsClicks) {
+  hb.Click(400, 300);
+  hb.RequestQuit();
+  hb.PressKey(plat::kKeyEscape);  // its character, 27, is not a name character
+  hb.TypeText("a");
+  Text name;
+  RunFrames([&] { name = shell.EnterPlayerName(""); },
+            [&](int frame) {
+              if (frame == 1) hb.TypeText("bc");
+              if (frame == 3) hb.PressKey(plat::kKeyEnter);
+            });
+  EXPECT_EQ(name, "ab");
+  EXPECT_EQ(plat::GetChar(), 'c');
+  EXPECT_EQ(plat::GetChar(), plat::kKeyEnter);
+  EXPECT_TRUE(plat::AppTerminate());
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 1);
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);
+}
+
+// ---- new-or-continue prompt ---------------------------------------------------------------
+
+TEST_F(PromptTest, PromptAnswersForAClickInsideAButtonItsEdgesIncluded) {
+  struct Case {
+    int x, y;
+    const char* answer;  // nullptr: the click does nothing
+  };
+  const Case cases[] = {
+      {400, 230, "continuegame"}, {250, 200, "continuegame"}, {550, 260, "continuegame"},
+      {300, 300, "newgame"},      {500, 360, "newgame"},      {400, 360, "newgame"},
+      {249, 230, nullptr},        {551, 230, nullptr},        {400, 280, nullptr},
+      {299, 330, nullptr},        {400, 361, nullptr},        {400, 100, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    plat::ResetInput();
+    Text answer;
+    int presented = RunFrames([&] { answer = shell.AskNewOrContinue(); },
+                              [&](int frame) {
+                                if (frame == 1) hb.Click(c.x, c.y);
+                                // A miss leaves the prompt open for another click.
+                                if (frame == 2 && !c.answer) hb.Click(400, 330);
+                              });
+    EXPECT_EQ(answer, c.answer ? c.answer : "newgame");
+    EXPECT_EQ(presented, c.answer ? 2 : 3);
+  }
+}
+
+TEST_F(PromptTest, PromptDropsEarlierClicksAndTakesSeveralPressesAsOne) {
+  hb.Click(400, 230);  // before the prompt opens: does not count
+  Text answer;
+  int presented = RunFrames([&] { answer = shell.AskNewOrContinue(); },
+                            [&](int frame) {
+                              if (frame == 3) {
+                                hb.Click(400, 330);
+                                hb.Click(400, 330);
+                                hb.Click(400, 330);
+                              }
+                            });
+  EXPECT_EQ(answer, "newgame");
+  EXPECT_EQ(presented, 4);
+  EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);  // the other presses went with the flush
+}
+
+TEST_F(PromptTest, PromptHighlightsTheHoveredButtonAndIgnoresEscAndTheCloseBox) {
+  hb.MoveMouse(550, 260);
+  Text answer;
+  RunFrames([&] { answer = shell.AskNewOrContinue(); },
+            [&](int frame) {
+              if (frame == 1) {
+                hb.PressKey(plat::kKeyEscape);
+                hb.RequestQuit();
+              }
+              if (frame == 3) hb.Click(550, 260);
+            });
+  EXPECT_EQ(answer, "continuegame");
+  ASSERT_GE(frames.size(), 1u);
+  EXPECT_TRUE(frames[0] == Reference([&] {
+                shell.DrawTextScaled("c", 400, 30, "PLEASE SELECT:", 64, 0, 0, 0, 0, 0, 0, 0);
+                shell.DrawTextScaled("c", 400, 370,
+                                     "Choosing NEW GAME will delete your saved game!", 32, 0, 0, 0,
+                                     0, 0, 0, 0);
+                shell.DrawButton(250, 200, 550, 260, "CONTINUE GAME", 48, 70, 50, 0, 1);
+                shell.DrawButton(300, 300, 500, 360, "NEW GAME", 48, 70, 50, 0, 0);
+              }));
+  EXPECT_TRUE(plat::AppTerminate());
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 1);
+}
