@@ -2,7 +2,6 @@
 // the program starts, shows its splash and ends cleanly. Each goes when its screen lands.
 #include "game/game.h"
 
-void PuzzleGame::PlayPicture() { Game.GameState = "backtoalbum"; }
 void PuzzleGame::ShowMapTravel() {}
 void PuzzleGame::ShowIntro() {}
 void PuzzleGame::ShowEnding() {}
