@@ -119,6 +119,19 @@ TEST_F(TitleTest, WithoutAPlayerThereIsNoGreetingAndTheChangeLineIsInert) {
   EXPECT_TRUE(frames[1] == frames[2]);
 }
 
+TEST_F(TitleTest, ASlotOutsideTheSixFromTheSettingsMeansNoPlayer) {
+  SaveFor(1, "Ann", 999);
+  for (int slot : {-3, 7, 100000}) {
+    Shell.CurrentPlayer = slot;
+    Game.Score = 5;
+    RunTitle([](HeadlessBackend& b, int n) { EscAfterFrame(b, n, 1); });
+    EXPECT_EQ(Shell.CurrentPlayer, 0) << slot;
+    EXPECT_EQ(Game.Score, 5) << slot;  // no save was loaded
+    ASSERT_FALSE(frames.empty());
+    EXPECT_FALSE(Shows(frames[0], 400, 40, "Welcome !", 32, kGoldText)) << slot;
+  }
+}
+
 TEST_F(TitleTest, GreetsThePlayerOfTheSaveLoadedOnEntry) {
   struct Case {
     const char* name;

@@ -34,6 +34,8 @@ void PuzzleGame::RunTitleScreen() {
   // The logo lies beside the program; without it the title simply goes without.
   plat::ImagePtr logo = plat::LoadImage("data/logo.png");
   plat::FlushMouse();
+  // A hand-edited settings file may name a slot that cannot exist: treat it as no player yet.
+  if (Shell.CurrentPlayer < 0 || Shell.CurrentPlayer > PlayerSlotCount) Shell.CurrentPlayer = 0;
   if (Shell.CurrentPlayer != 0) LoadGame(Shell.CurrentPlayer);
 
   do {
