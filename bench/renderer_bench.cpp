@@ -37,9 +37,9 @@ struct Scene {
   plat::ImagePtr panel = Picture(400, 300, plat::kImageMasked | plat::kImageFiltered);
   plat::ImagePtr photo = Picture(370, 320, plat::kImageMasked | plat::kImageFiltered);
   plat::FontPtr font64 =
-      plat::LoadImageFont(SourceDir() + "/assets/font/Quicksand-Bold.ttf", 64, plat::kFontSmooth);
+      plat::LoadImageFont(SourceDir() + "/assets/font/PTN77F.ttf", 64, plat::kFontSmooth);
   plat::FontPtr font48 =
-      plat::LoadImageFont(SourceDir() + "/assets/font/Quicksand-Bold.ttf", 48, plat::kFontSmooth);
+      plat::LoadImageFont(SourceDir() + "/assets/font/PTN77F.ttf", 48, plat::kFontSmooth);
 };
 
 Scene& TheScene() {

@@ -15,7 +15,7 @@ using plat::FramePixels;
 using plat::kFrameHeight;
 using plat::kFrameWidth;
 
-const char kFontPath[] = QV_SOURCE_DIR "/assets/font/Quicksand-Bold.ttf";
+const char kFontPath[] = QV_SOURCE_DIR "/assets/font/PTN77F.ttf";
 
 uint32_t Px(int x, int y) { return FramePixels()[y * kFrameWidth + x]; }
 

@@ -1,7 +1,10 @@
 // The item and map tables, the story texts and the effect sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game_fixture.h"
+#include "platform/canvas.h"
 
 class GameDataTest : public GameTest {
  protected:
@@ -122,4 +125,59 @@ TEST_F(GameDataTest, AnEffectRestartsInsteadOfOverlappingAndOthersMixIn) {
   EXPECT_NE(both, first);
   EXPECT_TRUE(plat::ChannelPlaying(Game.Channels[kFxKlick]));
   EXPECT_TRUE(plat::ChannelPlaying(Game.Channels[kFxRight]));
+}
+
+// Every story line, place name and label must fit where the game draws it in the game's font:
+// a wide face cut the longest lines off at the frame's edges.
+TEST_F(GameDataTest, EveryTextFitsWhereItIsDrawn) {
+  OpenGameWindow();
+  struct Line {
+    Text text;
+    float size;
+    int room;  // pixels available
+  };
+  std::vector<Line> lines;
+  for (int p = 0; p < PlaceCount; ++p) {
+    lines.push_back({"CLUE: " + Game.ClueText[p], 24, 800});
+    lines.push_back({Game.ReplyText[p], 24, 800});
+    lines.push_back({Game.FoundText[p], 32, 800});
+    lines.push_back({Game.PlaceNames[p], 32, 200});  // the album starts it at x 600
+  }
+  for (const char* t : {"In the darkest corner of your attic,", "you've found an old envelope.",
+                        "Upon opening it, a message", "from your lost uncle reveals itself:",
+                        "... so you type in the code", "and see what happens ...",
+                        "The machine works!", "Slowly you walk into the portal ...",
+                        "You disappeared in time ...", "Will you meet your uncle?",
+                        "Watch out for Part 2 of this adventure!",
+                        "Your total playing time: 99:59:59.", "Can you do it in less time?"})
+    lines.push_back({t, 48, 800});
+  lines.push_back({"At the back of the letter is a map ...", 32, 800});
+  lines.push_back(
+      {"You are at your attic. Now find the first clue to find out where to go next.", 24, 800});
+  // Button labels inside their buttons.
+  lines.push_back({"HIGHSCORES", 32, 160});
+  lines.push_back({"SAVE+EXIT", 32, 160});
+  lines.push_back({"OTHER PICTURE", 32, 210});
+  lines.push_back({"PLAY GAME", 48, 200});
+  lines.push_back({"CONTINUE GAME", 48, 300});
+
+  // The inked columns of the text drawn from the frame's left edge; a text cut off at the
+  // right edge inks the last column.
+  for (const Line& l : lines) {
+    if (l.text.empty()) continue;  // the last place has no reply or arrival text
+    plat::SetBlend(plat::kBlendAlpha);
+    plat::Cls();
+    shell.DrawTextScaled("0", 0, 0, l.text, l.size, 255, 255, 255, 0, 0, 0, 0);
+    const uint32_t* px = plat::FramePixels();
+    int first = plat::kFrameWidth, last = -1;
+    for (int y = 0; y < plat::kFrameHeight; ++y)
+      for (int x = 0; x < plat::kFrameWidth; ++x)
+        if ((px[y * plat::kFrameWidth + x] & 0xFFFFFFu) != 0) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    ASSERT_GE(last, 0) << l.text;
+    EXPECT_LT(last, plat::kFrameWidth - 1) << '"' << l.text << "\" is cut off";
+    EXPECT_LE(last - first + 1, l.room) << '"' << l.text << "\" at " << l.size;
+  }
 }

@@ -26,7 +26,10 @@ const Color kInk = Rgb(74, 52, 34);          // map and letter drawing ink
 const Color kRedInk = Rgb(172, 34, 28);      // the walk drawn on the map
 const Color kParchment = Rgb(236, 221, 186);
 
+// The rounded face draws the artwork; the game's own texts use a narrow face so that its
+// longest lines fit the frame.
 std::string FontPath(const Paths& paths) { return paths.assets + "/font/Quicksand-Bold.ttf"; }
+std::string GameFontPath(const Paths& paths) { return paths.assets + "/font/PTN77F.ttf"; }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -909,7 +912,7 @@ void MakeLogo(const Paths& paths, TextFont& font) {
 
 void GenerateScreens(const Paths& paths) {
   TextFont font(FontPath(paths));
-  WriteFile(paths, "data/screens/font.ttf", ReadAll(FontPath(paths)));
+  WriteFile(paths, "data/screens/font.ttf", ReadAll(GameFontPath(paths)));
   MakeBackground(paths);
   MakeButton(paths);
   MakeTitleScreen(paths, font);
