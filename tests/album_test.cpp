@@ -547,12 +547,6 @@ class AlbumGameTest : public AlbumTest {
     AlbumTest::SetUp();
     WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n0\r\n");
   }
-  static Text SaveLine(int slot, int line) {
-    plat::StreamPtr in = plat::OpenRead(SaveGamePath(slot));
-    Text text;
-    for (int i = 0; in && i < line; ++i) text = plat::ReadLine(*in);
-    return text;
-  }
 };
 
 TEST_F(AlbumGameTest, FromTheTitleToAPictureAndBackThenSaveAndExit) {

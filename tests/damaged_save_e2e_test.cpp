@@ -191,8 +191,7 @@ TEST_P(DamagedSaveTest, PlaysOnAndIsSavedWhole) {
         }
         openedPicture = true;
         if (k == 0) b.Click(165, 570);  // HINTS
-        if (k == 2) b.Click((Shell.ButtonX1[0] + Shell.ButtonX2[0]) / 2,
-                            (Shell.ButtonY1[0] + Shell.ButtonY2[0]) / 2);
+        if (k == 2) ClickZone(b, 0);
         if (k == 4) b.Click(30, 95);  // most likely a wrong spot
         if (k == 6) {
           b.PressKey(plat::kKeyEscape);

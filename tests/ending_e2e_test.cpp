@@ -13,13 +13,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-Text SaveLine(int slot, int line) {
-  plat::StreamPtr in = plat::OpenRead(SaveGamePath(slot));
-  Text text;
-  for (int i = 0; in && i < line; ++i) text = plat::ReadLine(*in);
-  return text;
-}
-
 }  // namespace
 
 class EndingGameTest : public GameTest {};
@@ -64,8 +57,7 @@ TEST_F(EndingGameTest, SolvingTheLastPictureEndsTheAdventureAndEntersTheScore) {
       case kPicture:
         if (s) {
           sawPicture = true;
-          b.Click((Shell.ButtonX1[4] + Shell.ButtonX2[4]) / 2,
-                  (Shell.ButtonY1[4] + Shell.ButtonY2[4]) / 2);  // the missing item
+          ClickZone(b, 4);  // the missing item
           phase = kFinishing;
         }
         break;

@@ -13,6 +13,7 @@
 
 #include "builtin_files.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "game/game.h"
 #include "headless_fixture.h"
 #include "shell/shell.h"
@@ -52,6 +53,18 @@ class GameTest : public HeadlessTest {
   static std::string DiskBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A click in the middle of a row of the button table (a picture's item zone, say).
+  static void ClickZone(plat::HeadlessBackend& b, int row) {
+    b.Click((Shell.ButtonX1[row] + Shell.ButtonX2[row]) / 2,
+            (Shell.ButtonY1[row] + Shell.ButtonY2[row]) / 2);
+  }
+  // Line n (from 1) of a slot's save file, or empty text.
+  static Text SaveLine(int slot, int line) {
+    plat::StreamPtr in = plat::OpenRead(SaveGamePath(slot));
+    Text text;
+    for (int i = 0; in && i < line; ++i) text = plat::ReadLine(*in);
+    return text;
   }
   // Runs the whole game from start-up until it ends; returns the exit code. Script the player
   // through hb.onPresent / hb.onPoll first.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "sequence_fixture.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -13,10 +13,6 @@
 using plat::HeadlessBackend;
 
 namespace {
-
-const char* const kEffectNames[ChannelCount] = {"gameover", "geschafft",   "klick",   "right",
-                                                "wrong",    "switchpage",  "timewarning",
-                                                "usehint",  "step",        "klingel"};
 
 struct Line {
   int y;
@@ -27,32 +23,14 @@ struct Line {
 
 }  // namespace
 
-class MapTravelTest : public GameTest {
+class MapTravelTest : public SequenceTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    OpenGameWindow();
-    game.LoadGameData();
-    game.LoadSoundEffects();
+    SequenceTest::SetUp();
+    clickDelayMs = 100;
     plain_ = plat::LoadImage("incbin::data/screens/map1.png");
     marked_ = plat::LoadImage("incbin::data/screens/map2.png");
     ASSERT_TRUE(plain_ && marked_);
-    hb.onPresent = [this](HeadlessBackend& b) {
-      NoteSounds();
-      log.push_back("present");
-      frames.push_back(b.lastFrame);
-      times.push_back(b.NowMs());
-      clickedThisFrame_ = false;
-      if (onFrame) onFrame(b);
-    };
-    hb.onPoll = [this](HeadlessBackend& b) {
-      NoteSounds();
-      if (clickDuringWaits && !clickedThisFrame_ && !times.empty() &&
-          b.NowMs() >= times.back() + 100) {
-        clickedThisFrame_ = true;
-        b.Click(400, 300);
-      }
-    };
   }
 
   // Runs the map travel at a place; returns the virtual milliseconds it took.
@@ -75,17 +53,6 @@ class MapTravelTest : public GameTest {
     log.clear();
     frames.clear();
     times.clear();
-  }
-
-  // An effect heard since the last look goes into the log, then its channel is stopped so the
-  // next play of it shows again.
-  void NoteSounds() {
-    for (int k = 0; k < ChannelCount; ++k) {
-      if (plat::ChannelPlaying(Game.Channels[k])) {
-        log.push_back(kEffectNames[k]);
-        plat::StopChannel(Game.Channels[k]);
-      }
-    }
   }
 
   // The frame expected with records 0 to last walked: built pixel by pixel from the two map
@@ -120,22 +87,7 @@ class MapTravelTest : public GameTest {
     std::copy(frame.begin(), frame.end(), plat::FramePixels());
   }
 
-  static int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
-    return n;
-  }
-
-  std::vector<std::string> log;  // "present" and the effects, in the order they happened
-  std::vector<std::vector<uint32_t>> frames;
-  std::vector<uint32_t> times;
-  uint32_t end = 0;
-  bool clickDuringWaits = false;
-  std::function<void(HeadlessBackend&)> onFrame;
-
- private:
   plat::ImagePtr plain_, marked_;
-  bool clickedThisFrame_ = false;
 };
 
 TEST_F(MapTravelTest, TheFirstPlaceShowsThePlainMapWithTheTwoLetterLines) {

@@ -16,17 +16,6 @@ constexpr int kPhotoY[10] = {85, 85, 85, 240, 240, 240, 240, 395, 395, 395};
 
 void ClickPhoto(HeadlessBackend& b, int i) { b.Click(kPhotoX[i] + 70, kPhotoY[i] + 60); }
 
-void ClickZone(HeadlessBackend& b, int row) {
-  b.Click((Shell.ButtonX1[row] + Shell.ButtonX2[row]) / 2,
-          (Shell.ButtonY1[row] + Shell.ButtonY2[row]) / 2);
-}
-
-Text SaveLine(int slot, int line) {
-  plat::StreamPtr in = plat::OpenRead(SaveGamePath(slot));
-  Text text;
-  for (int i = 0; in && i < line; ++i) text = plat::ReadLine(*in);
-  return text;
-}
 // Lines of picture p in a save: ItemsLeft, then its five ItemFound.
 int ItemsLeftLine(int p) { return 8 + 6 * p; }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "sequence_fixture.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -15,22 +15,12 @@ using plat::HeadlessBackend;
 
 namespace {
 
-const char* const kEffectNames[ChannelCount] = {"gameover", "geschafft",   "klick",   "right",
-                                                "wrong",    "switchpage",  "timewarning",
-                                                "usehint",  "step",        "klingel"};
-
 struct Line {
   int y;
   Text text;
 };
 
 using Frame = std::vector<uint32_t>;
-
-int DifferingPixels(const Frame& a, const Frame& b) {
-  int n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
-  return n;
-}
 
 // Mean difference per channel between a frame and a 400x300 backdrop blown up to fill it.
 double DistanceToBackdrop(const Frame& frame, const plat::Image& backdrop) {
@@ -47,31 +37,8 @@ double DistanceToBackdrop(const Frame& frame, const plat::Image& backdrop) {
 
 }  // namespace
 
-class StoryTest : public GameTest {
+class StoryTest : public SequenceTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    OpenGameWindow();
-    game.LoadGameData();
-    game.LoadSoundEffects();
-    hb.onPresent = [this](HeadlessBackend& b) {
-      NoteSounds();
-      log.push_back("present");
-      frames.push_back(b.lastFrame);
-      times.push_back(b.NowMs());
-      clickedThisFrame_ = false;
-      if (onFrame) onFrame(b);
-    };
-    hb.onPoll = [this](HeadlessBackend& b) {
-      NoteSounds();
-      if (clickDuringWaits && !clickedThisFrame_ && !times.empty() &&
-          b.NowMs() >= times.back() + 50) {
-        clickedThisFrame_ = true;
-        b.Click(400, 300);
-      }
-    };
-  }
-
   // Runs a sequence; returns the virtual milliseconds it took.
   uint32_t Run(void (PuzzleGame::*sequence)()) {
     uint32_t start = hb.NowMs();
@@ -79,17 +46,6 @@ class StoryTest : public GameTest {
     NoteSounds();
     end = hb.NowMs();
     return end - start;
-  }
-
-  // An effect heard since the last look goes into the log, then its channel is stopped so the
-  // next play of it shows again.
-  void NoteSounds() {
-    for (int k = 0; k < ChannelCount; ++k) {
-      if (plat::ChannelPlaying(Game.Channels[k])) {
-        log.push_back(kEffectNames[k]);
-        plat::StopChannel(Game.Channels[k]);
-      }
-    }
   }
 
   // The base frame with the story lines over it: size 48, centred on 400.
@@ -119,15 +75,6 @@ class StoryTest : public GameTest {
     }
   }
 
-  std::vector<std::string> log;  // "present" and the effects, in the order they happened
-  std::vector<Frame> frames;
-  std::vector<uint32_t> times;
-  uint32_t end = 0;
-  bool clickDuringWaits = false;
-  std::function<void(HeadlessBackend&)> onFrame;
-
- private:
-  bool clickedThisFrame_ = false;
 };
 
 const std::vector<Line> kEnvelopeLines = {{150, "In the darkest corner of your attic,"},

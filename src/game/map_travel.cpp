@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kWhite = 255;
 constexpr int kGrey = 128;
+constexpr const char* kLetterLine = "At the back of the letter is a map ...";
+constexpr const char* kAtticLine =
+    "You are at your attic. Now find the first clue to find out where to go next.";
 
 // An entry of a story table, or nothing when a damaged save put the place out of range.
 Text StoryText(const std::vector<Text>& table, int index) {
@@ -47,44 +50,31 @@ void PuzzleGame::ShowMapTravel() {
   Game.MapProgress = 5 * (Game.Place - 1);
   const int earlierLegs = Game.MapProgress - 6;
 
-  if (Game.Place < 2) {
-    const Text letterLine = "At the back of the letter is a map ...";
-    DrawMapWalked(plain, marked, earlierLegs);
-    DrawLine(2, letterLine, 32, kWhite);
-    plat::Flip();
-    PlayEffect(kFxKlick);
-    shell.WaitOrClick(5000, 1);
-
-    DrawMapWalked(plain, marked, earlierLegs);
-    DrawLine(2, letterLine, 32, kGrey);
-    DrawLine(40, "You are at your attic. Now find the first clue to find out where to go next.", 24,
-             kWhite);
-    PlayEffect(kFxKlick);
-    plat::Flip();
-    shell.WaitOrClick(5000, 1);
-    return;
-  }
-
+  // A new game has no clue solved yet: the letter's map with two fixed lines instead.
+  const bool firstPlace = Game.Place < 2;
   const int entry = Game.Place - 2;
-  const Text clue = "CLUE: " + StoryText(Game.ClueText, entry);
-  const Text reply = StoryText(Game.ReplyText, entry);
+  const Text top = firstPlace ? Text(kLetterLine) : "CLUE: " + StoryText(Game.ClueText, entry);
+  const float topSize = firstPlace ? 32 : 24;
+  const Text reply = firstPlace ? Text(kAtticLine) : StoryText(Game.ReplyText, entry);
+  const int replyY = firstPlace ? 40 : 30;
 
   DrawMapWalked(plain, marked, earlierLegs);
-  DrawLine(2, clue, 24, kWhite);
+  DrawLine(2, top, topSize, kWhite);
   plat::Flip();
   PlayEffect(kFxKlick);
   shell.WaitOrClick(5000, 1);
 
   DrawMapWalked(plain, marked, earlierLegs);
-  DrawLine(2, clue, 24, kGrey);
-  DrawLine(30, reply, 24, kWhite);
+  DrawLine(2, top, topSize, kGrey);
+  DrawLine(replyY, reply, 24, kWhite);
   PlayEffect(kFxKlick);
   plat::Flip();
   shell.WaitOrClick(5000, 1);
+  if (firstPlace) return;
 
   for (int s = Game.MapProgress - 5; s <= Game.MapProgress - 1; ++s) {
     DrawMapWalked(plain, marked, s);
-    DrawLine(2, clue, 24, kGrey);
+    DrawLine(2, top, 24, kGrey);
     DrawLine(30, reply, 24, kGrey);
     PlayEffect(kFxStep);
     plat::Flip();
