@@ -699,3 +699,135 @@ TEST_F(AlbumGameTest, ContinuingAFinishedGameStartsTheAdventureAnew) {
   EXPECT_EQ(SaveLine(1, 4), "200");
   EXPECT_EQ(SaveLine(1, 7), "Ann");
 }
+
+TEST_F(AlbumGameTest, WithSixPlayersAndNoneChosenTheOnePickedContinuesTheirOwnGame) {
+  // Six saves beside a settings file that names no player: the menu cannot make a new player,
+  // so the one picked there plays on from their own save, which is never replaced.
+  std::vector<std::string> before;
+  for (int slot = 1; slot <= PlayerSlotCount; ++slot) {
+    game.StartNewGame();
+    Game.PlayerName = std::string(1, char('A' + slot - 1));
+    Game.Place = slot == 1 ? 3 : 1;
+    Game.Score = 1000 * slot;
+    Game.TimeLeft = 777;
+    Game.ItemsLeft[20] = 0;
+    game.SaveGame(slot);
+    before.push_back(DiskBytes(SaveGamePath(slot)));
+  }
+
+  enum Phase { kTitle, kMenu, kTitleAgain, kDone };
+  Phase phase = kTitle;
+  int32_t placeInAlbum = 0;
+  hb.onPresent = [&](HeadlessBackend& b) {
+    bool album = LooksLikeAlbum(b.lastFrame);
+    switch (phase) {
+      case kTitle:
+        if (Game.GameState == "wait") {
+          b.Click(400, 415);  // PLAY GAME
+          phase = kMenu;
+        }
+        break;
+      case kMenu:
+        if (album && Game.GameState == "wait") {
+          placeInAlbum = Game.Place;
+          b.Click(670, 570);  // SAVE+EXIT
+          phase = kTitleAgain;
+        } else if (Shell.CurrentPlayer == 0) {
+          b.Click(200, 545);  // SELECT, the bar on the first row
+        } else {
+          b.Click(400, 230);  // CONTINUE GAME
+        }
+        break;
+      case kTitleAgain:
+        if (!album && Game.GameState == "wait") {
+          b.PressKey(plat::kKeyEscape);
+          phase = kDone;
+        }
+        break;
+      case kDone:
+        break;
+    }
+  };
+  EXPECT_EQ(RunWholeGame(), 0);
+  EXPECT_EQ(phase, kDone);
+  EXPECT_EQ(placeInAlbum, 3);
+  EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
+  EXPECT_EQ(SaveLine(1, 1), "1000");
+  EXPECT_EQ(SaveLine(1, 2), "3");
+  EXPECT_EQ(SaveLine(1, 7), "A");
+  for (int slot = 2; slot <= PlayerSlotCount; ++slot)
+    EXPECT_EQ(DiskBytes(SaveGamePath(slot)), before[size_t(slot - 1)]) << slot;
+}
+
+TEST_F(AlbumGameTest, ThePromptClicksThenStartsAnewOrGoesOnWithTheSave) {
+  struct Case {
+    int buttonY;  // NEW GAME or CONTINUE GAME
+    bool story;   // the intro and the first map come before the album
+    int32_t place, score;
+  };
+  for (Case c : {Case{330, true, 1, 0}, Case{230, false, 3, 1000}}) {
+    SCOPED_TRACE(c.buttonY);
+    game.StartNewGame();
+    Game.PlayerName = "Ann";
+    Game.Place = 3;
+    Game.Score = 1000;
+    Game.TimeLeft = 777;
+    game.SaveGame(1);
+    WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
+
+    enum Phase { kTitle, kPrompt, kAnswered, kTitleAgain, kDone };
+    Phase phase = kTitle;
+    int afterAnswer = 0, framesBeforeAlbum = -1;
+    bool klickAfterPrompt = false;
+    int32_t placeInAlbum = 0, scoreInAlbum = -1;
+    hb.onPresent = [&](HeadlessBackend& b) {
+      const bool album = LooksLikeAlbum(b.lastFrame);
+      switch (phase) {
+        case kTitle:
+          if (Game.GameState == "wait") {
+            b.Click(400, 415);  // PLAY GAME
+            phase = kPrompt;
+          }
+          break;
+        case kPrompt:
+          // The prompt stands on the plain background; the title's last frame comes first.
+          if ((At(b.lastFrame, 5, 5) & 0xFFFFFFu) ==
+              (Shell.BackgroundImage->pixels[5 * plat::kFrameWidth + 5] & 0xFFFFFFu)) {
+            b.Click(400, c.buttonY);
+            phase = kAnswered;
+          }
+          break;
+        case kAnswered:
+          ++afterAnswer;
+          // The prompt's last frame, then the sound, then what follows it.
+          if (afterAnswer == 1) plat::StopChannel(Game.Channels[kFxKlick]);
+          if (afterAnswer == 2) klickAfterPrompt = plat::ChannelPlaying(Game.Channels[kFxKlick]);
+          if (album && Game.GameState == "wait") {
+            framesBeforeAlbum = afterAnswer - 2;
+            placeInAlbum = Game.Place;
+            scoreInAlbum = Game.Score;
+            b.Click(670, 570);  // SAVE+EXIT
+            phase = kTitleAgain;
+          } else {
+            b.Click(10, 10);  // passes the story's waits
+          }
+          break;
+        case kTitleAgain:
+          if (!album && Game.GameState == "wait") {
+            b.PressKey(plat::kKeyEscape);
+            phase = kDone;
+          }
+          break;
+        case kDone:
+          break;
+      }
+    };
+    EXPECT_EQ(RunWholeGame(), 0);
+    EXPECT_EQ(phase, kDone);
+    EXPECT_TRUE(klickAfterPrompt);
+    EXPECT_EQ(placeInAlbum, c.place);
+    EXPECT_EQ(scoreInAlbum, c.score);
+    if (c.story) EXPECT_EQ(framesBeforeAlbum, 6);  // four intro frames, two map screens
+    else EXPECT_EQ(framesBeforeAlbum, 0);
+  }
+}

@@ -220,12 +220,12 @@ TEST_F(PlayerMenuTest, FirstStartAsksANameSavesANewGameInSlotOneAndReturnsOne) {
 TEST_F(PlayerMenuTest, WithoutAChosenPlayerTheNewOneTakesTheFirstFreeSlotAfterTheLast) {
   struct Case {
     std::vector<int> inUse;
-    int current;  // 0, out of range, or a slot whose save has gone
+    int current;  // 0, out of range, or a slot whose save has gone while none is left
     int expected;
   };
   const Case cases[] = {
       {{1, 2}, 0, 3}, {{1, 3}, 0, 4}, {{1, 2}, -1, 3}, {{1, 2}, 7, 3},
-      {{}, 99, 1},    {{1, 2}, 4, 3}, {{}, 5, 1},      {{1, 2, 3, 4, 5}, 0, 6},
+      {{}, 99, 1},    {{}, 5, 1},     {{1, 2, 3, 4, 5}, 0, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "current " << c.current << ", expected " << c.expected);
@@ -246,6 +246,19 @@ TEST_F(PlayerMenuTest, SixPlayersAndNoneChosenOpenTheMenuOnTheFirstRow) {
   EXPECT_EQ(RunMenu(0), 1);
   ExpectDisk(saves);
   ExpectRows({"A", "B", "C", "D", "E", "F"}, 1);
+}
+
+// The current player's save removed from outside: the others stay choosable, nothing is made.
+TEST_F(PlayerMenuTest, ACurrentSlotWhoseSaveHasGoneOpensTheMenuOnTheFirstRow) {
+  for (int current : {3, 4, 6}) {
+    SCOPED_TRACE(current);
+    ClearSlots();
+    WriteSaves("AB");
+    ClickAt(kSelectX, kSelectY);
+    EXPECT_EQ(RunMenu(current), 1);
+    ExpectDisk(saves);
+    ExpectRows({"A", "B", "empty", "empty", "empty", "empty"}, 1);
+  }
 }
 
 // ---- buttons that are not there -------------------------------------------------------------

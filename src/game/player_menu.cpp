@@ -82,8 +82,11 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
   int32_t selected = currentSlot;
   Text state = "wait";
   int32_t slotCount = ScanSlots(*this, names);
-  // A slot from a hand-edited settings file, or one whose save has gone, is no player chosen.
-  if (selected < 0 || selected > slotCount) selected = 0;
+  // A slot from a hand-edited settings file is no player chosen. A slot whose save has gone
+  // leaves the choice to the player: the menu opens on the first row, or asks for a first
+  // player when no save is left.
+  if (selected < 0 || selected > PlayerSlotCount) selected = 0;
+  else if (selected > slotCount) selected = slotCount > 0 ? 1 : 0;
   // No player chosen and every slot up to the last taken: there is no free slot to create the
   // first player in without overwriting, so the menu opens on the first row instead.
   if (selected == 0 && slotCount == PlayerSlotCount) selected = 1;

@@ -1,6 +1,7 @@
 #include "builtin_files.h"
 #include "game/game.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/random.h"
 
@@ -21,8 +22,11 @@ void StartOrResumeGame(PuzzleGame& game, GameShell& shell) {
   if (Shell.CurrentPlayer == 0) {
     Shell.CurrentPlayer = game.RunPlayerMenu(0);
     shell.SaveSettings();
-    StartFreshAdventure(game);
-  } else if (SaveIsUntouched()) {
+    // The menu has made a new player, unless all six slots were taken and the player picked
+    // one of them: then that player's own save goes on, never a new game over it.
+    if (plat::IsFile(SaveGamePath(Shell.CurrentPlayer))) game.LoadGame(Shell.CurrentPlayer);
+  }
+  if (SaveIsUntouched()) {
     StartFreshAdventure(game);
   } else if (shell.AskNewOrContinue() == "newgame") {
     PlayEffect(kFxKlick);
