@@ -267,81 +267,63 @@ struct Damage {
   const char* what;
   // Turns a good file into a bad one.
   Bytes (*apply)(const Bytes&);
-  bool must_be_null;
 };
 
 const Damage kDamages[] = {
-    {"empty", [](const Bytes&) { return Bytes{}; }, true},
-    {"not_ogg", [](const Bytes& b) { return Bytes(b.size(), 0x5A); }, true},
+    {"empty", [](const Bytes&) { return Bytes{}; }},
+    {"not_ogg", [](const Bytes& b) { return Bytes(b.size(), 0x5A); }},
     {"header_garbled",
      [](const Bytes& b) {
        Bytes d = b;
        for (size_t i = 0; i < 200 && i < d.size(); ++i) d[i] ^= 0xA5;
        return d;
-     },
-     true},
-    {"cut_inside_headers", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 40); }, true},
+     }},
+    {"cut_inside_headers", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 40); }},
     {"cut_in_half",
-     [](const Bytes& b) { return Bytes(b.begin(), b.begin() + b.size() / 2); }, false},
-    {"cut_one_byte_short", [](const Bytes& b) { return Bytes(b.begin(), b.end() - 1); }, false},
+     [](const Bytes& b) { return Bytes(b.begin(), b.begin() + b.size() / 2); }},
+    {"cut_one_byte_short", [](const Bytes& b) { return Bytes(b.begin(), b.end() - 1); }},
     {"audio_pages_garbled",
      [](const Bytes& b) {
        Bytes d = b;
        for (size_t i = d.size() / 3; i < d.size() / 3 + 300; ++i) d[i] ^= 0xFF;
        return d;
-     },
-     false},
+     }},
     {"random_bytes_flipped",
      [](const Bytes& b) {
        Bytes d = b;
        std::mt19937 rng(7);
        for (int i = 0; i < 50; ++i) d[rng() % d.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
        return d;
-     },
-     false},
+     }},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
 
 class AudioDamageTest : public AudioTest, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(AudioDamageTest, GivesNullOrWhatDecodesCleanly) {
-  // Long enough for the parallel decoder, which must fall back to the plain one on damage.
+TEST_P(AudioDamageTest, GivesNoSoundAndSaysWhy) {
+  // Long enough for the parallel decoder, which must not pass damage off as sound either.
   const long frames = 8 * kRate;
   static const Bytes good = EncodeOgg(Tones(2, kRate, frames, 0.5f), 2, kRate);
-  Bytes bad = GetParam().apply(good);
-  plat::SoundPtr s = plat::LoadSound(RegisterOgg(bad), true);
-  if (GetParam().must_be_null) {
-    EXPECT_FALSE(s);
-  }
-  if (!s) {
-    EXPECT_FALSE(plat::SoundFailureReason().empty());
-    return;
-  }
-  Reference ref = DecodeReference(bad);
-  EXPECT_EQ(plat::SoundChannels(*s), 2);
-  ASSERT_EQ(plat::SoundFrames(*s), ref.frames());
-  EXPECT_LE(plat::SoundFrames(*s), frames);
-  // Whatever decoded plays and loops like any other sound.
-  plat::ChannelPtr ch = plat::AllocChannel();
-  plat::PlaySound(s, ch);
-  const long n = ref.frames();
-  ExpectMixMatches(Mix(n + 1000, 4096), ref, [n](long i) { return i % n; }, 1.0);
-  EXPECT_TRUE(plat::ChannelPlaying(ch));
+  ASSERT_TRUE(plat::LoadSound(RegisterOgg(good), true));
+  EXPECT_FALSE(plat::LoadSound(RegisterOgg(GetParam().apply(good)), true));
+  EXPECT_FALSE(plat::SoundFailureReason().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioFiles, AudioDamageTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(AudioTest, TruncationAnywhereGivesNullOrAShorterSound) {
+TEST_F(AudioTest, AFileCutAnywhereGivesNoSound) {
   const long frames = kRate / 2;
   const Bytes good = EncodeOgg(Tones(1, kRate, frames, 0.5f), 1, kRate);
-  // Fine steps through the headers and the first pages, then coarser.
-  for (size_t cut = 0; cut < good.size(); cut += cut < 6000 ? 97 : 1001) {
-    plat::SoundPtr s = plat::LoadSound(RegisterOgg(Bytes(good.begin(), good.begin() + cut)), false);
-    if (s) {
-      EXPECT_LE(plat::SoundFrames(*s), frames) << "cut at " << cut;
-    }
+  ASSERT_TRUE(plat::LoadSound(RegisterOgg(good), false));
+  // Fine steps through the headers and the first pages, then coarser, and the last bytes.
+  std::vector<size_t> cuts;
+  for (size_t cut = 0; cut < good.size(); cut += cut < 6000 ? 97 : 1001) cuts.push_back(cut);
+  for (size_t back = 1; back <= 40 && back < good.size(); ++back) cuts.push_back(good.size() - back);
+  for (size_t cut : cuts) {
+    EXPECT_FALSE(plat::LoadSound(RegisterOgg(Bytes(good.begin(), good.begin() + cut)), false))
+        << "cut at " << cut;
   }
 }
 

@@ -95,8 +95,10 @@ constexpr size_t kReadChunkSamples = 1 << 16;
 // ov_read writes samples in the byte order it is told; ours is the host's.
 constexpr int kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 1 : 0;
 
-// Decodes every sane sample; stops at a link whose layout differs or at a hard error.
-bool DecodeSequential(OggVorbis_File* vf, int channels, long rate, std::vector<int16_t>* pcm) {
+// Decodes every sample; stops at a link whose layout differs. A gap or a hard error marks the
+// sound damaged.
+bool DecodeSequential(OggVorbis_File* vf, int channels, long rate, std::vector<int16_t>* pcm,
+                      bool* damaged) {
   ogg_int64_t total = ov_pcm_total(vf, -1);
   size_t filled = 0;
   try {
@@ -104,7 +106,6 @@ bool DecodeSequential(OggVorbis_File* vf, int channels, long rate, std::vector<i
       int64_t reserve = std::min<int64_t>(total, kMaxReserveSeconds * rate) * channels;
       pcm->resize(static_cast<size_t>(reserve) + kReadChunkSamples);
     }
-    int holes = 0;
     for (;;) {
       if (pcm->size() - filled < kReadChunkSamples)
         pcm->resize(filled + filled / 2 + kReadChunkSamples);
@@ -113,12 +114,10 @@ bool DecodeSequential(OggVorbis_File* vf, int channels, long rate, std::vector<i
                          static_cast<int>(kReadChunkSamples * sizeof(int16_t)), kBigEndian, 2, 1,
                          &link);
       if (got == 0) break;
-      if (got == OV_HOLE) {
-        // A gap from lost or damaged pages; decoding goes on after it.
-        if (++holes > 10000) break;
-        continue;
+      if (got < 0) {  // a gap from lost or damaged pages, or a hard error
+        *damaged = true;
+        break;
       }
-      if (got < 0) break;
       vorbis_info* vi = ov_info(vf, link);
       if (!vi || vi->channels != channels || vi->rate != rate) break;
       filled += static_cast<size_t>(got) / sizeof(int16_t);
@@ -130,6 +129,30 @@ bool DecodeSequential(OggVorbis_File* vf, int channels, long rate, std::vector<i
   pcm->resize(filled);
   if (pcm->capacity() - filled > filled / 8) pcm->shrink_to_fit();
   return true;
+}
+
+// Whether the file ends with the last page of its stream, whole: a file cut short (at a page
+// boundary or inside a page) decodes without complaint but is not the sound it was meant to be.
+bool EndsWithLastPage(const std::string& name) {
+  StreamPtr in = OpenRead(name);
+  if (!in) return false;
+  const int64_t size = in->Size();
+  constexpr int64_t kMaxPage = 27 + 255 + 255 * 255;
+  const int64_t from = std::max<int64_t>(0, size - kMaxPage);
+  std::vector<uint8_t> tail(static_cast<size_t>(size - from));
+  if (!in->Seek(from) || in->Read(tail.data(), tail.size()) != tail.size()) return false;
+  // The last page is the one that starts with a capture pattern and ends exactly at the end.
+  for (size_t at = tail.size() >= 27 ? tail.size() - 27 : 0; at + 27 <= tail.size(); --at) {
+    const uint8_t* h = tail.data() + at;
+    if (h[0] == 'O' && h[1] == 'g' && h[2] == 'g' && h[3] == 'S' && h[4] == 0 &&
+        at + 27 + h[26] <= tail.size()) {
+      size_t body = 0;
+      for (int i = 0; i < h[26]; ++i) body += h[27 + i];
+      if (at + 27 + h[26] + body == tail.size()) return (h[5] & 0x04) != 0;
+    }
+    if (at == 0) break;
+  }
+  return false;
 }
 
 // ---- parallel decoding of long sounds ----
@@ -329,9 +352,19 @@ SoundPtr LoadSound(const std::string& name, bool loop) {
   } else {
     sound->channels = vi->channels;
     sound->rate = static_cast<int>(vi->rate);
-    ok = DecodeParallel(name, &vf, sound->channels, vi->rate, &sound->pcm) ||
-         DecodeSequential(&vf, sound->channels, vi->rate, &sound->pcm);
-    if (!ok) reason = "out of memory";
+    bool damaged = !EndsWithLastPage(name);
+    if (damaged) {
+      ok = false;
+      reason = "cut short";
+    } else {
+      ok = DecodeParallel(name, &vf, sound->channels, vi->rate, &sound->pcm) ||
+           DecodeSequential(&vf, sound->channels, vi->rate, &sound->pcm, &damaged);
+      if (!ok) reason = "out of memory";
+      if (damaged) {
+        ok = false;
+        reason = "damaged";
+      }
+    }
   }
   ov_clear(&vf);
   if (!ok) return Fail(reason + ": " + name);

@@ -22,7 +22,7 @@ struct Channel;
 using ChannelPtr = std::shared_ptr<Channel>;
 
 // Null when the stream cannot be opened or decoded; SoundFailureReason() then says why.
-// Mono and stereo only. A damaged file gives null or the part that decoded cleanly.
+// Mono and stereo only. A damaged or cut-short file gives null: no half sound, no click.
 SoundPtr LoadSound(const std::string& name, bool loop);
 const std::string& SoundFailureReason();
 int SoundChannels(const Sound& s);
