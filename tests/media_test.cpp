@@ -341,6 +341,39 @@ TEST(MediaTables, ButtonsFileHoldsTheRowsInSevenLineRecords) {
   }
 }
 
+TEST(MediaTables, LevelFileHasFourThousandPlainNumbersInSizedMultiplesOfFive) {
+  bool trailing, bareLf;
+  std::vector<std::string> lines = CrLfLines(Text("data/data/leveldata.dat"), &trailing, &bareLf);
+  EXPECT_TRUE(trailing);  // the last line ends with CR LF too
+  EXPECT_FALSE(bareLf);
+  ASSERT_EQ(lines.size(), 4000u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    EXPECT_TRUE(AllDigits(l)) << "line " << i + 1 << ": " << l;
+  }
+  for (int p = 0; p < 200; ++p) {
+    for (int j = 0; j < 5; ++j) {
+      const int at = 20 * p + 4 * j;
+      const int x1 = std::atoi(lines[at].c_str()), x2 = std::atoi(lines[at + 1].c_str());
+      const int y1 = std::atoi(lines[at + 2].c_str()), y2 = std::atoi(lines[at + 3].c_str());
+      SCOPED_TRACE("picture " + std::to_string(p) + " item " + std::to_string(j));
+      for (int v : {x1, x2, y1, y2}) EXPECT_EQ(v % 5, 0);
+      if (p % 4 == 3) {  // pieces pictures carry no rectangles
+        EXPECT_EQ(x1 | x2 | y1 | y2, 0);
+        continue;
+      }
+      EXPECT_GE(x1, 0);
+      EXPECT_LE(x2, 370);
+      EXPECT_GE(y1, 0);
+      EXPECT_LE(y2, 320);
+      EXPECT_GE(x2 - x1, 5);
+      EXPECT_LE(x2 - x1, 95);
+      EXPECT_GE(y2 - y1, 5);
+      EXPECT_LE(y2 - y1, 130);
+    }
+  }
+}
+
 struct MapRecord {
   std::string label;
   int x1, y1, x2, y2;
