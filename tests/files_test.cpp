@@ -336,6 +336,20 @@ TEST_F(FilesDiskTest, OpenWriteCreatesOrReplacesTheWholeFile) {
   EXPECT_EQ(DiskBytes("fresh.dat"), "1\r\n");
 }
 
+TEST_F(FilesDiskTest, AWriteThatCannotBeFinishedSaysSoAndKeepsTheOldFile) {
+  plat::StreamPtr out = plat::OpenWrite("save.dat");
+  ASSERT_NE(out, nullptr);
+  plat::WriteLine(*out, "1");
+  // A folder takes the file's place meanwhile: the finished file cannot be moved there.
+  fs::create_directories("save.dat/inside");
+  testing::internal::CaptureStderr();
+  out->Close();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot write save.dat"), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_directory("save.dat/inside"));
+  EXPECT_FALSE(fs::exists("save.dat.tmp"));
+}
+
 TEST_F(FilesDiskTest, DiskStreamsReportPositionAndSize) {
   WriteDisk("f.bin", "0123456789");
   plat::StreamPtr s = plat::OpenRead("f.bin");

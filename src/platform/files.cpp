@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -102,6 +103,9 @@ class FileStream final : public LineStream {
     ok = std::fclose(f_) == 0 && ok;
     f_ = nullptr;
     if (!ok || std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+      // Said plainly, since the game goes on as if it had been written.
+      std::fprintf(stderr, "quorvane: cannot write %s (%s); it keeps its earlier content\n",
+                   finalPath_.c_str(), std::strerror(errno));
       std::remove(tempPath_.c_str());  // the old file stays as it was
     }
   }
