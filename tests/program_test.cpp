@@ -31,11 +31,17 @@ TEST(ProgramTest, WithoutADisplayItSaysSoAndEndsWithAnErrorCode) {
   EXPECT_NE(ReadFile(err).find("no display"), std::string::npos) << ReadFile(err);
 }
 
-TEST(ProgramTest, StartsAndRunsOnSdlsOffscreenDisplay) {
+TEST(ProgramTest, StartsAndRunsOnSdlsOffscreenDisplayInItsOwnFolder) {
   const std::string err = ::testing::TempDir() + "quorvane-offscreen.txt";
+  // Started from another folder, as a desktop launcher may: it works in its own folder, where
+  // the build put its settings and highscores, and leaves the starting folder alone.
+  const std::string elsewhere = ::testing::TempDir() + "quorvane-elsewhere";
+  ASSERT_EQ(RunShell("rm -rf " + elsewhere + " && mkdir " + elsewhere), 0);
   // It either reaches its end by itself or is still running when the time is up (124):
   // anything else is a crash or an error.
-  int code = RunShell("timeout 6 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                      kProgram + " 2> " + err);
+  int code = RunShell("cd " + elsewhere + " && timeout 6 env SDL_VIDEODRIVER=offscreen " +
+                      "SDL_AUDIODRIVER=dummy " + kProgram + " 2> " + err);
   EXPECT_TRUE(code == 0 || code == 124) << code << ": " << ReadFile(err);
+  EXPECT_EQ(ReadFile(err).find("not found"), std::string::npos) << ReadFile(err);
+  EXPECT_EQ(RunShell("test -z \"$(ls -A " + elsewhere + ")\""), 0) << "files left in the folder";
 }
