@@ -148,6 +148,30 @@ TEST_F(ShellDrawTest, AButtonStretchesTheFaceOverItsRectangle) {
   EXPECT_FALSE(magenta.Empty());
 }
 
+TEST_F(ShellDrawTest, ALabelsLineIsCentredInTheButtonsHeight) {
+  struct Case {
+    float y1, y2, size;
+  };
+  for (Case c : {Case{300, 340, 32}, Case{380, 450, 48}, Case{100, 110, 48}}) {
+    SCOPED_TRACE(c.y1);
+    plat::SetBlend(plat::kBlendAlpha);
+    ClearTo(0, 0, 0);
+    shell.DrawButton(300, c.y1, 500, c.y2, "HIGH", c.size, 0, 255, 0, 0);
+    Box label = FindColour(0x00FF00);
+    // The same text with its line's top where centring the line height puts it.
+    ClearTo(0, 0, 0);
+    plat::SetScale(c.size / 64, c.size / 64);
+    const double lineHeight = plat::TextHeight() * c.size / 64.0;
+    plat::SetScale(1, 1);
+    const int top = int(c.y1 + ((c.y2 - c.y1) - lineHeight) / 2);
+    shell.DrawTextScaled("c", 400, top, "HIGH", c.size, 0, 255, 0, 0, 0, 0, 0);
+    Box alone = FindColour(0x00FF00);
+    ASSERT_FALSE(label.Empty());
+    EXPECT_NEAR(label.y1, alone.y1, 1);
+    EXPECT_NEAR(label.y2, alone.y2, 1);
+  }
+}
+
 TEST_F(ShellDrawTest, ALabelIsCentredInItsButtonAndOverflowsEvenly) {
   plat::SetBlend(plat::kBlendAlpha);
   ClearTo(0, 0, 0);
