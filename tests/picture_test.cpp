@@ -183,8 +183,9 @@ TEST_F(PictureTest, TheMarginWidensEveryZoneByPicture) {
     int32_t picture, margin;
   };
   // 11, 91, 99 and 199 are pieces pictures: their zones are the piece (50 + 2m) plus m a side.
-  const Case cases[] = {{0, 10}, {1, 9},  {10, 9}, {11, 8}, {20, 8},  {21, 7},
-                        {51, 4}, {90, 1}, {91, 0}, {99, 0}, {100, 0}, {199, 0}};
+  const Case cases[] = {{0, 10}, {1, 9},  {10, 9}, {11, 8},  {20, 8},  {21, 7},  {31, 6},
+                        {40, 6}, {41, 5}, {50, 5}, {51, 4},  {61, 3},  {70, 3},  {71, 2},
+                        {80, 2}, {90, 1}, {91, 0}, {99, 0},  {100, 0}, {199, 0}};
   for (const Case& c : cases) {
     SetItem(c.picture, 0, 10, 40, 20, 60);
     Play(c.picture, [](HeadlessBackend& b, int) { b.PressKey(plat::kKeyEscape); });
