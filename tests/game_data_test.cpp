@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "game_fixture.h"
 #include "platform/canvas.h"
@@ -72,23 +74,86 @@ TEST_F(GameDataTest, TheMapTableHoldsTheGivenRecords) {
 }
 
 TEST_F(GameDataTest, TheStoryTextsAreThoseOfThePlaces) {
-  EXPECT_EQ(Game.PlaceNames[0], "YOUR ATTIC");
-  EXPECT_EQ(Game.PlaceNames[19], "THE BASEMENT");
-  EXPECT_EQ(Game.ClueText[0], "CAN YOU REMEMBER OUR FAVOURITE PLACE IN THE PARK? ");
-  EXPECT_EQ(Game.ClueText[19], "ACTIVATE THE MACHINE WITH THE CODE 480-375-904-857");
-  EXPECT_EQ(Game.ReplyText[2], "That was the place he used to sit and relax.");
-  EXPECT_EQ(Game.FoundText[18], "Wow, really, there's the portal! And an envelope.");
-  EXPECT_EQ(Game.ReplyText[19], "");
-  EXPECT_EQ(Game.FoundText[19], "");
+  struct Place {
+    const char* name;
+    const char* clue;   // ten pictures of five letters, trailing blanks included
+    const char* reply;  // empty for the last place: nothing follows it
+    const char* found;
+  };
+  const Place places[PlaceCount] = {
+      {"YOUR ATTIC", "CAN YOU REMEMBER OUR FAVOURITE PLACE IN THE PARK? ",
+       "Of course I remember that place! Let's go!",
+       "Under that bench you find another envelope ..."},
+      {"IN THE PARK", "THE LIBRARY, FIND THE BOOK I USED TO READ FOR YOU.",
+       "Oh yes, I remember that old book very well.",
+       "Inside the book there's another envelope ..."},
+      {"LIBRARY", "CHECK TOM'S TAVERN, GUESTROOM BEHIND THE PAINTING.",
+       "That was the place he used to sit and relax.",
+       "At the back of that old paining: The next envelope ..."},
+      {"TOM'S TAVERN", "THE OLD MUSEUM'S MAIN ROOM AT YOUR FAVOURITE SPOT.",
+       "Yes, I liked that statue very much. See if it's still there.",
+       "Only the base of the statue is left. And there's the envelope ..."},
+      {"MUSEUM", "WE HAD SO MUCH FUN AT THE MOVIES. GO CHECK THERE. ",
+       "Yes, that old theatre we used to go. Let's go.",
+       "Inside the ticket-counter is another envelope ..."},
+      {"THEATRE", "ABYSS MOTEL, ROOM 261 UNDER THE LOOSE FLOOR-PANEL.",
+       "How scary that place is! But ok, let's find it.",
+       "Right, just under that panel is the next envelope ..."},
+      {"ABYSS MOTEL", "GO TO THE CITY'S CEMETRY AND FIND GRANDMA'S GRAVE.",
+       "Man, I haven't been here since ages. On my way.",
+       "How long must that envelope been lying here?"},
+      {"CITY CEMETRY", "REMEMBER THE CHURCH THAT ALWAYS USED TO SCARE YOU?",
+       "Oh yes, and it still does. Don't want to go there, but ...",
+       "The priest gave me the next envelope ..."},
+      {"SCARY CHURCH", "THE HARBOUR IS A FOGGY PLACE. GO CHECK THE SHEILA.",
+       "So, on to the harbour. SHEILA is an old ship there.",
+       "The captain handed me the next envelope ..."},
+      {"FOGGY HARBOUR", "FIND THE CLUE IN THAT SPOOKY OLD HOUSE BY THE SEA.",
+       "That house used to scare me a lot. Let's see ...",
+       "Just inside the house waits the next envelope."},
+      {"SPOOKY HOUSE", "NOW MOVE AHEAD THROUGH THE FOREST. UNDER THE TREE.",
+       "Oh, I do remember the tree we always climbed.",
+       "And right at the bottom is an envelope. Strange."},
+      {"DARK FOREST", "MAKE YOUR WAY TO THE SWAMP, UNDER THAT OLD BRIDGE.",
+       "That swamp has only one bridge, see if I can find it.",
+       "Right, just under the bridge is the next envelope."},
+      {"SWAMP", "ARRIVE AT LOST CITY. GO CHECK THE PRISON CELL 612.",
+       "That city is long lost. Used to be uncle's home.",
+       "In cell 612 lies another envelope for me ..."},
+      {"LOST PRISON", "THERE'S THAT OLD CHINESE RESTAURANT IN LOST CITY. ",
+       "The Golden Dragon was one of the best, but long closed.",
+       "Just inside on a table is another envelope ..."},
+      {"RESTAURANT", "JUST OUTSIDE LOST CITY IS THAT CREEPY OLD CAVERN. ",
+       "Uh, I've never been there. Mom wouldn't allow.",
+       "Man, that cave is huge. But still, here's the envelope."},
+      {"LOST CAVE", "GO BACK TO LOST CITY, WHERE THE BARBER USED TO BE.",
+       "Uncle took me there once when I was a child.",
+       "Just on that old barber's chair is another envelope."},
+      {"BARBER'S PLACE", "IN THE CENTER OF LOST CITY, THE ABANDONED SCHOOL. ",
+       "Good luck I never had to go to THAT school.",
+       "In the abandoned classroom is another envelope."},
+      {"LOST SCHOOL", "NOW GO TO MY OLD MANSION AND CHECK IN THE KITCHEN.",
+       "Oh yes, uncle used to live here. Let's see.",
+       "In the kitchen under the window, there the envelope."},
+      {"THE KITCHEN", "IN THE BASEMENT THERE'S A SECRET ROOM IN THE BACK.",
+       "Let's check. I'll have to remove that garbage first.",
+       "Wow, really, there's the portal! And an envelope."},
+      {"THE BASEMENT", "ACTIVATE THE MACHINE WITH THE CODE 480-375-904-857",
+       "", ""},
+  };
+  ASSERT_EQ(Game.PlaceNames.size(), size_t(PlaceCount));
+  ASSERT_EQ(Game.ClueText.size(), size_t(PlaceCount));
+  ASSERT_EQ(Game.ReplyText.size(), size_t(PlaceCount));
+  ASSERT_EQ(Game.FoundText.size(), size_t(PlaceCount));
   for (int p = 0; p < PlaceCount; ++p) {
+    EXPECT_EQ(Game.PlaceNames[p], places[p].name) << "place " << p + 1;
+    EXPECT_EQ(Game.ClueText[p], places[p].clue) << "place " << p + 1;
+    EXPECT_EQ(Game.ReplyText[p], places[p].reply) << "place " << p + 1;
+    EXPECT_EQ(Game.FoundText[p], places[p].found) << "place " << p + 1;
     EXPECT_EQ(Game.ClueText[p].size(), 50u) << p + 1;
-    if (p < PlaceCount - 1) {
-      EXPECT_FALSE(Game.ReplyText[p].empty()) << p + 1;
-      EXPECT_FALSE(Game.FoundText[p].empty()) << p + 1;
-    }
   }
   // The clues that end in a space keep it.
-  for (int p : {1, 5, 14, 15, 17}) EXPECT_EQ(Game.ClueText[p - 1].back(), ' ') << p;
+  for (int p : {1, 5, 14, 15, 17}) EXPECT_EQ(Game.ClueText[p - 1].find_last_not_of(' '), 48u) << p;
 }
 
 TEST_F(GameDataTest, EachEffectHasItsOwnChannelAtTheEffectsVolume) {
@@ -107,6 +172,66 @@ TEST_F(GameDataTest, EachEffectHasItsOwnChannelAtTheEffectsVolume) {
   std::vector<int16_t> mix(2 * 4410);
   plat::MixAudio(mix.data(), 4410);
   for (int16_t s : mix) ASSERT_EQ(s, 0);
+}
+
+// Each effect sounds its own file, on its own channel only, scaled by FxVolume / 10: the mix
+// of PlayEffect(k) is the file played alone at full level, times the volume.
+TEST_F(GameDataTest, PlayEffectPlaysItsOwnSoundOnItsOwnChannelAtTheEffectsVolume) {
+  struct Case {
+    int effect;
+    const char* file;
+    float fxVolume;
+  };
+  const Case cases[] = {
+      {kFxGameover, "incbin::data/sounds/gameover.ogg", 7},
+      {kFxGeschafft, "incbin::data/sounds/geschafft.ogg", 3},
+      {kFxKlick, "incbin::data/sounds/klick.ogg", 7},
+      {kFxRight, "incbin::data/sounds/right.ogg", 5},
+      {kFxWrong, "incbin::data/sounds/wrong.ogg", 7},
+      {kFxSwitchpage, "incbin::data/sounds/switchpage.ogg", 1},
+      {kFxTimewarning, "incbin::data/sounds/timewarning.ogg", 7},
+      {kFxUsehint, "incbin::data/sounds/usehint.ogg", 9},
+      {kFxStep, "incbin::data/sounds/step.ogg", 7},
+      {kFxKlingel, "incbin::data/sounds/klingel.ogg", 4},
+  };
+  Shell.FxVolume = 7;
+  game.LoadSoundEffects();
+  ASSERT_EQ(Game.Channels.size(), size_t(ChannelCount));
+  for (const Case& c : cases) {
+    plat::SoundPtr own = plat::LoadSound(c.file, false);
+    ASSERT_NE(own, nullptr) << c.file;
+    // The whole sound, plus a little silence after it.
+    const int frames =
+        int(plat::SoundFrames(*own) * plat::kMixRate / plat::SoundRate(*own)) + 1000;
+
+    plat::StopAllChannels();
+    Shell.FxVolume = c.fxVolume;
+    ApplyEffectsVolume();
+    PlayEffect(c.effect);
+    for (int k = 0; k < ChannelCount; ++k)
+      EXPECT_EQ(plat::ChannelPlaying(Game.Channels[k]), k == c.effect)
+          << "effect " << c.effect << ", channel " << k;
+    std::vector<int16_t> played(2 * size_t(frames));
+    plat::MixAudio(played.data(), frames);
+
+    plat::StopAllChannels();
+    plat::ChannelPtr reference = plat::AllocChannel();
+    plat::SetChannelVolume(reference, 1);
+    plat::PlaySound(own, reference);
+    std::vector<int16_t> full(2 * size_t(frames));
+    plat::MixAudio(full.data(), frames);
+    plat::StopAllChannels();
+
+    int loudest = 0;
+    for (int16_t s : full) loudest = std::max(loudest, std::abs(int(s)));
+    ASSERT_GT(loudest, 1000) << c.file << " is too quiet to tell volumes apart";
+    const float volume = c.fxVolume / 10;
+    for (size_t i = 0; i < full.size(); ++i) {
+      const float want = full[i] * volume;
+      ASSERT_NEAR(played[i], want, 1.0f)
+          << "effect " << c.effect << " at FxVolume " << c.fxVolume << ", sample " << i;
+    }
+  }
 }
 
 TEST_F(GameDataTest, AnEffectRestartsInsteadOfOverlappingAndOthersMixIn) {

@@ -26,34 +26,43 @@ TEST_F(ProgressTest, ANewGameSavedAtOnceIsTwelveHundredSevenLines) {
   EXPECT_EQ(bytes.size(), 3628u);
 }
 
+// The empty name is an empty line of its own: read back as empty, and the pictures' lines
+// after it must not slip up a line.
 TEST_F(ProgressTest, SavingAndLoadingKeepEveryField) {
-  game.StartNewGame();
-  Game.Score = -75;
-  Game.Place = 7;
-  Game.TimeLeft = 613;
-  Game.PicturesLeft = 137;
-  Game.HintsLeft = 2;
-  Game.PlayingTime = 7384;
-  Game.PlayerName = " a  b ";
-  Game.ItemsLeft[66] = 3;
-  Game.ItemFound[66] = {1, 0, 1, 0, 0};
-  Game.ItemsLeft[199] = 0;
-  Game.ItemFound[199] = {1, 1, 1, 1, 1};
-  game.SaveGame(2);
-  GameData saved = Game;
-  game.StartNewGame();
-  Game.PlayerName = "other";
-  game.LoadGame(2);
-  EXPECT_EQ(Game.Score, saved.Score);
-  EXPECT_EQ(Game.Place, saved.Place);
-  EXPECT_EQ(Game.TimeLeft, saved.TimeLeft);
-  EXPECT_EQ(Game.PicturesLeft, saved.PicturesLeft);
-  EXPECT_EQ(Game.HintsLeft, saved.HintsLeft);
-  EXPECT_EQ(Game.PlayingTime, saved.PlayingTime);
-  EXPECT_EQ(Game.PlayerName, " a  b ");
-  EXPECT_EQ(Game.ItemsLeft, saved.ItemsLeft);
-  EXPECT_EQ(Game.ItemFound, saved.ItemFound);
-  EXPECT_NE(DiskBytes("data/savegame2.dat").find("-75\r\n"), std::string::npos);
+  for (const char* name : {" a  b ", ""}) {
+    game.StartNewGame();
+    Game.Score = -75;
+    Game.Place = 7;
+    Game.TimeLeft = 613;
+    Game.PicturesLeft = 137;
+    Game.HintsLeft = 2;
+    Game.PlayingTime = 7384;
+    Game.PlayerName = name;
+    Game.ItemsLeft[0] = 2;  // the line right after the name
+    Game.ItemFound[0] = {1, 0, 1, 1, 0};
+    Game.ItemsLeft[66] = 3;
+    Game.ItemFound[66] = {1, 0, 1, 0, 0};
+    Game.ItemsLeft[199] = 0;
+    Game.ItemFound[199] = {1, 1, 1, 1, 1};
+    game.SaveGame(2);
+    GameData saved = Game;
+    game.StartNewGame();
+    Game.PlayerName = "other";
+    game.LoadGame(2);
+    EXPECT_EQ(Game.Score, saved.Score) << '"' << name << '"';
+    EXPECT_EQ(Game.Place, saved.Place) << '"' << name << '"';
+    EXPECT_EQ(Game.TimeLeft, saved.TimeLeft) << '"' << name << '"';
+    EXPECT_EQ(Game.PicturesLeft, saved.PicturesLeft) << '"' << name << '"';
+    EXPECT_EQ(Game.HintsLeft, saved.HintsLeft) << '"' << name << '"';
+    EXPECT_EQ(Game.PlayingTime, saved.PlayingTime) << '"' << name << '"';
+    EXPECT_EQ(Game.PlayerName, name);
+    EXPECT_EQ(Game.ItemsLeft, saved.ItemsLeft) << '"' << name << '"';
+    EXPECT_EQ(Game.ItemFound, saved.ItemFound) << '"' << name << '"';
+    // On disk: six numbers, the name line, then picture 0's six lines.
+    const std::string head = "-75\r\n7\r\n613\r\n137\r\n2\r\n7384\r\n" + std::string(name) +
+                             "\r\n2\r\n1\r\n0\r\n1\r\n1\r\n0\r\n";
+    EXPECT_EQ(DiskBytes("data/savegame2.dat").substr(0, head.size()), head);
+  }
 }
 
 TEST_F(ProgressTest, SavingReplacesALongerFileWhole) {

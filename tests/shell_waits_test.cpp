@@ -1,6 +1,10 @@
 // Timed waits, the splash, the graphics mode, the music and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "game_fixture.h"
@@ -202,19 +206,45 @@ TEST_F(GraphicsTest, TheGameFontLoadsOnceAndIsSelectedAfterEveryOpening) {
   EXPECT_EQ(plat::CurrentFont(), first);
 }
 
-class MusicTest : public GameTest {};
+class MusicTest : public GameTest {
+ protected:
+  // Every file under the working folder, by path, with its bytes.
+  static std::map<std::string, std::string> FolderFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("."))
+      if (e.is_regular_file()) files[e.path().generic_string()] = DiskBytes(e.path().string());
+    return files;
+  }
+  // Half a second of the mix from the music's beginning; true when any sample is not silent.
+  static bool MusicIsHeard() {
+    plat::PlaySound(Shell.MusicSound, Shell.MusicChannel);  // keeps the channel's volume
+    std::vector<int16_t> mix(2 * plat::kMixRate / 2);
+    plat::MixAudio(mix.data(), plat::kMixRate / 2);
+    return std::any_of(mix.begin(), mix.end(), [](int16_t s) { return s != 0; });
+  }
+};
 
 TEST_F(MusicTest, QuittingFadesTheMusicAndEndsWithCodeZero) {
   struct Case {
     float volume;
     uint32_t minMs, maxMs;
   };
+  // Files a careless quit could rewrite; the highscores are left out so that creating one
+  // shows as well.
+  WriteDisk("data/settings.dat", "stale\r\n");
+  WriteDisk("data/savegame1.dat", "old save\r\n");
+  Shell.CurrentPlayer = 1;
+  Game.PlayerName = "Quitter";
+  Shell.HighscoreScores[0] = 4321;
+  const std::map<std::string, std::string> before = FolderFiles();
   // 25 ms steps: 51 at full volume, 26 at half, one when silent.
   for (Case c : {Case{10, 51 * 25, 51 * 27}, Case{5, 26 * 25, 26 * 27}, Case{0, 25, 30}}) {
+    plat::StopAllChannels();
     Shell.MusicVolume = c.volume;
     shell.PlayMusic("incbin::data/sounds/music.ogg");
     ASSERT_NE(Shell.MusicSound, nullptr);
     EXPECT_TRUE(plat::ChannelPlaying(Shell.MusicChannel));
+    EXPECT_EQ(MusicIsHeard(), c.volume > 0) << c.volume;
     uint32_t start = hb.NowMs();
     try {
       shell.QuitGame();
@@ -226,6 +256,8 @@ TEST_F(MusicTest, QuittingFadesTheMusicAndEndsWithCodeZero) {
     uint32_t took = hb.NowMs() - start;
     EXPECT_GE(took, c.minMs) << c.volume;
     EXPECT_LE(took, c.maxMs) << c.volume;
+    EXPECT_FALSE(MusicIsHeard()) << "the music channel is left above volume 0 at " << c.volume;
+    EXPECT_EQ(FolderFiles(), before) << "quitting wrote a file at " << c.volume;
   }
 }
 
