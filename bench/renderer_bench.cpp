@@ -66,7 +66,7 @@ void DrawThumbnails(Scene& s) {
     plat::DrawImage(*s.photo, 40.0f + (i % 5) * 150, 150.0f + (i / 5) * 200);
 }
 
-// A 7x7 ring of black copies under one coloured copy: 50 draws of the string.
+// A ring of 48 black copies (a 7x7 block less its centre) under one coloured copy: 49 draws.
 void DrawOutlined(const plat::FontPtr& font, float scale) {
   plat::ResetDrawState();
   plat::SetFont(font);

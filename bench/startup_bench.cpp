@@ -1,5 +1,5 @@
-// Start-up to the first frame the player sees: registration, the shell's images, the tables,
-// decoding the music, opening the display and the splash's first frame.
+// Start-up to the first present, the black frame of opening the display: registration, the
+// shell's images, the tables, decoding the music and opening the display (not the splash).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

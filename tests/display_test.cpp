@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -116,6 +118,67 @@ TEST_F(DisplayTest, ImagesKeepTheirFlagsThroughAReopening) {
   EXPECT_EQ(before->flags, 0u);
   EXPECT_EQ(after->flags, unsigned(kImageMasked | kImageFiltered));
 }
+
+// A display that accepts the sync; when it honours it, each present waits 16 ms for it.
+class SyncingBackend : public HeadlessBackend {
+ public:
+  bool honoursSync = true;
+  bool syncOn = false;
+  bool SetVSync(bool on) override {
+    syncOn = on;
+    return true;
+  }
+  void Present(const uint32_t* pixels, int width, int height) override {
+    HeadlessBackend::Present(pixels, width, height);
+    if (syncOn && honoursSync) Sleep(16);
+  }
+};
+
+struct SyncTrialCase {
+  const char* name;
+  int depth;
+  bool honoursSync;
+  int pauseBeforeThird;  // ms between the two presents of opening and the third
+  bool kept;
+};
+
+void PrintTo(const SyncTrialCase& c, std::ostream* os) { *os << c.name; }
+
+class SyncTrialTest : public ::testing::TestWithParam<SyncTrialCase> {
+ protected:
+  void SetUp() override {
+    UseBackend(&sb);
+    InitPlatform();
+  }
+  void TearDown() override {
+    ShutdownPlatform();
+    UseBackend(nullptr);
+  }
+  SyncingBackend sb;
+};
+
+TEST_P(SyncTrialTest, KeepsTheSyncOnlyForThreeSyncedPresentsInTheFirstSecond) {
+  const SyncTrialCase& c = GetParam();
+  sb.honoursSync = c.honoursSync;
+  ASSERT_TRUE(OpenDisplay(800, 600, c.depth, 60));  // presents twice
+  Delay(c.pauseBeforeThird);
+  Flip();
+  Delay(1000);  // whatever is still undecided is decided by now
+  Flip();
+  Flip();
+  EXPECT_EQ(sb.syncOn, c.kept);
+}
+
+const SyncTrialCase kSyncTrials[] = {
+    {"ThreeSyncedPresentsAtOnce", 24, true, 0, true},
+    {"ThirdSyncedPresentJustInsideTheFirstSecond", 24, true, 900, true},
+    {"ThirdSyncedPresentAfterTheFirstSecond", 24, true, 1000, false},
+    {"SyncIgnoredByTheDriver", 24, false, 0, false},
+    {"AWindowNeverTriesTheSync", 0, true, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Display, SyncTrialTest, ::testing::ValuesIn(kSyncTrials),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ClockTest : public HeadlessTest {};
 

@@ -2,12 +2,18 @@
 // covered without a display or a sound card. Each test runs in its own process (CTest).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
+#include "ogg_encode.h"
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
-#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 
@@ -36,13 +42,11 @@ TEST(SdlBackendTest, OpensDrawsPresentsAndClosesAWindow) {
   SetBlend(kBlendSolid);
   SetColor(200, 100, 50);
   DrawRect(0, 0, 800, 600);
-  uint32_t start = Millisecs();
+  // Pacing itself is checked on the headless backend's virtual time.
   for (int i = 0; i < 10; ++i) {
     Flip();
     MouseHit(kMouseLeft);  // pumps the event queue
   }
-  // Ten paced frames take about a sixth of a second.
-  EXPECT_GE(Millisecs() - start, 140u);
   EXPECT_EQ(FramePixels()[0] & 0xFFFFFFu, 0xC86432u);
   CloseDisplay();
   EXPECT_FALSE(DisplayOpen());
@@ -68,4 +72,23 @@ TEST(SdlBackendTest, WithoutAnyDisplayOpeningFailsWithAReason) {
   EXPECT_NE(CurrentBackend().error().find("no display"), std::string::npos)
       << CurrentBackend().error();
   Flip();  // harmless
+}
+
+TEST(SdlBackendTest, TheAudioDeviceMixesAShortSoundToItsEnd) {
+  SdlSession sdl(nullptr);  // sound needs no window
+  static const std::vector<uint8_t> ogg = [] {
+    std::vector<float> tone(kMixRate / 10);  // 0.1 s
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.06f * float(i));
+    return EncodeOgg(tone, 1, kMixRate, 0.3f);
+  }();
+  ASSERT_FALSE(ogg.empty());
+  RegisterBuiltinFile("test/sdl_short_tone.ogg", ogg.data(), ogg.size());
+  SoundPtr tone = LoadSound("incbin::test/sdl_short_tone.ogg", false);
+  ASSERT_TRUE(tone) << SoundFailureReason();
+  ChannelPtr ch = AllocChannel();
+  PlaySound(tone, ch);
+  // Only the device's callback moves the channel to the end; waits up to ten seconds for it.
+  for (int i = 0; i < 1000 && ChannelPlaying(ch); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(ChannelPlaying(ch)) << "the audio callback never consumed the sound";
 }

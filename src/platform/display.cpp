@@ -34,20 +34,19 @@ void PresentInVsyncTrial() {
   uint32_t t0 = b.Millisecs();
   PresentNow();
   uint32_t t1 = b.Millisecs();
-  int32_t took = int32_t(t1 - t0);
-  if (took >= 15 && took <= 17) {
-    if (++g.syncedInRow >= 3) {
-      g.vsyncTrial = false;
-      g.vsync = true;
-      return;
-    }
-  } else {
-    g.syncedInRow = 0;
-  }
+  // A present that ends after the first second no longer counts: the trial is over.
   if (int32_t(t1 - g.openedAt) > 1000) {
     g.vsyncTrial = false;
     b.SetVSync(false);
     g.scheduleStarted = false;
+    return;
+  }
+  int32_t took = int32_t(t1 - t0);
+  if (took < 15 || took > 17) {
+    g.syncedInRow = 0;
+  } else if (++g.syncedInRow >= 3) {
+    g.vsyncTrial = false;
+    g.vsync = true;
   }
 }
 
