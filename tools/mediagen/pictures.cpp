@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "mediagen.h"
+#include "pictures_paint.h"
 #include "pictures_scene.h"
 #include "raster.h"
 
@@ -303,13 +305,16 @@ struct PictureResult {
 };
 
 // Finds sprites whose shape best fits a rectangle of the fixed table rows.
+// spots: the placements allowed (empty: any).
 int SpriteForBox(const std::vector<Sprite>& sprites, const std::string& theme, float w, float h,
-                 Rng& rng, bool colorful, const std::vector<int>& avoid) {
+                 Rng& rng, bool colorful, const std::vector<int>& avoid,
+                 const std::vector<std::string>& spots = {}) {
   float target = w / h;
   std::vector<std::pair<float, int>> scored;
   for (size_t i = 0; i < sprites.size(); ++i) {
     const Sprite& s = sprites[i];
     if (std::find(avoid.begin(), avoid.end(), int(i)) != avoid.end()) continue;
+    if (!spots.empty() && std::find(spots.begin(), spots.end(), s.spot) == spots.end()) continue;
     if (colorful && s.colorfulness < 0.35f) continue;
     float a = float(s.img.w) / float(s.img.h);
     float score = std::fabs(std::log(a / target));
@@ -321,8 +326,9 @@ int SpriteForBox(const std::vector<Sprite>& sprites, const std::string& theme, f
   return scored.empty() ? 0 : scored.front().second;
 }
 
-Prop PropInBox(const std::vector<Sprite>& sprites, int sp, const Rect& r) {
-  // Fits the sprite inside the rectangle with a 1-pixel margin, centred, no shadow, on top.
+// Fits the sprite inside the rectangle with a 1-pixel margin, centred (or standing on the
+// rectangle's bottom edge), no shadow, on top.
+Prop PropInBox(const std::vector<Sprite>& sprites, int sp, const Rect& r, bool standing = false) {
   const Raster& im = sprites[size_t(sp)].img;
   float bw = float(r.x2 - r.x1 - 2), bh = float(r.y2 - r.y1 - 2);
   float s = std::min(bw / float(im.w), bh / float(im.h));
@@ -331,7 +337,7 @@ Prop PropInBox(const std::vector<Sprite>& sprites, int sp, const Rect& r) {
   p.w = std::max(1.0f, std::floor(im.w * s));
   p.h = std::max(1.0f, std::floor(im.h * s));
   p.x = std::floor(r.x1 + 1 + (bw - p.w) * 0.5f);
-  p.y = std::floor(r.y1 + 1 + (bh - p.h) * 0.5f);
+  p.y = standing ? float(r.y2 - 1) - p.h : std::floor(r.y1 + 1 + (bh - p.h) * 0.5f);
   p.shadow = 0;
   p.z = 1e6f;
   p.changeable = false;
@@ -394,12 +400,44 @@ std::vector<std::pair<int, int>> FindFlatWindows(const Raster& r, int oneColourS
   return picked;
 }
 
+// What may stand in a fixed rectangle of pictures 0 and 198, so that nothing floats: floor
+// things on the floor, table things on a shelf painted under a wall rectangle, hanging things
+// in tall wall rectangles and on furniture.
+struct BoxSupport {
+  std::vector<std::string> spots;  // empty: any sprite (picture 1 keeps its old choice)
+  bool standing = false;
+};
+
+BoxSupport SupportFor(int picture, Scene* scene, const Rect& r) {
+  BoxSupport s;
+  if (picture != 0 && picture != 198) return s;
+  float w = float(r.x2 - r.x1), h = float(r.y2 - r.y1);
+  bool onFurniture = false;
+  for (const Obstacle& o : scene->obstacles)
+    onFurniture = onFurniture || (r.x1 < o.x1 && o.x0 < r.x2 && r.y1 < o.y1 && o.y0 < r.y2);
+  if (float(r.y2) >= scene->floorLine + 4) {
+    s.spots = {"floor"};
+    s.standing = true;
+  } else if (h > w * 1.4f || onFurniture) {
+    s.spots = {"wall"};
+  } else {
+    PaintShelf(scene->background, float(r.x1) - 6, float(r.x2) + 6, float(r.y2) - 1,
+               scene->shelfColor);
+    s.spots = {"table"};
+    s.standing = true;
+  }
+  return s;
+}
+
 // Pictures 0, 1 and 198: a prop is made for each given rectangle and changed inside it only.
 // Several sprites and kinds are tried and the most visible change is kept.
 void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, Rng& rng,
-                     Composer* comp, std::vector<Change>* changes, Rect rects[5]) {
+                     Scene* sceneToDress, Composer* comp, std::vector<Change>* changes,
+                     Rect rects[5]) {
   const Scene& scene = *comp->scene;
   const std::vector<Sprite>& sprites = *comp->sprites;
+  BoxSupport support[5];
+  for (int j = 0; j < 5; ++j) support[j] = SupportFor(picture, sceneToDress, fixed[j]);
   std::vector<PreparedProp> prepared0;
   for (const Prop& p : comp->props) prepared0.push_back(PrepareProp(p, sprites));
   Raster a0;
@@ -414,9 +452,10 @@ void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, R
     Prop bestInA;
     for (int attempt = 0; attempt < 24; ++attempt) {
       ChangeKind k = attempt < 8 ? preferred : kinds[attempt % 4];
+      const BoxSupport& sup = support[j];
       int sp = SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng,
-                            k == ChangeKind::kRecolor, avoid);
-      Prop p = PropInBox(sprites, sp, r);
+                            k == ChangeKind::kRecolor, avoid, sup.spots);
+      Prop p = PropInBox(sprites, sp, r, sup.standing);
       Change c;
       c.kind = k;
       c.after = p;
@@ -424,7 +463,7 @@ void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, R
       if (k == ChangeKind::kSwap) {
         std::vector<int> avoid2 = avoid;
         avoid2.push_back(sp);
-        c.after = PropInBox(sprites, SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng, false, avoid2), r);
+        c.after = PropInBox(sprites, SpriteForBox(sprites, theme, float(r.x2 - r.x1), float(r.y2 - r.y1), rng, false, avoid2, sup.spots), r, sup.standing);
       }
       // Render A and B of this rectangle alone.
       std::vector<Prop> pa = comp->props, pb = comp->props;
@@ -452,81 +491,507 @@ void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, R
   }
 }
 
-// Pieces pictures: drops small props into windows too plain to be found again (sky props in
-// the sky, floor props on the floor, small things elsewhere).
-class Filler {
+// ---- pieces pictures -------------------------------------------------------------------------
+// A pieces picture is a cluttered scene of its place. Every prop goes where its kind belongs:
+// floor things stand on the floor, smaller with distance; table things stand on shelves and
+// tables; a few wall things hang on bare wall; a few birds and insects fly in the sky; boats
+// and birds float on water. All share one scale, from the things' real sizes. A square too
+// plain for a piece to be found again gets what belongs there: more things on the floor, a
+// shelf of things or a picture on a wall, a bird in the sky.
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+bool Intersects(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Overlap as a share of the smaller box.
+float OverlapShare(const Box& a, const Box& b) {
+  float ix = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  float iy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  if (ix <= 0 || iy <= 0) return 0.0f;
+  float aa = (a.x1 - a.x0) * (a.y1 - a.y0), ab = (b.x1 - b.x0) * (b.y1 - b.y0);
+  return ix * iy / std::max(1.0f, std::min(aa, ab));
+}
+
+Box Outline(const Obstacle& o) { return {o.x0, o.y0, o.x1, o.y1}; }
+
+constexpr float kPropScale = 5.7f;  // pixels per cm^0.55 of a thing at the front of the floor
+
+class Dresser {
  public:
-  Filler(int place, const std::string& theme, Rng& rng, Composer* comp)
-      : rng_(rng), comp_(comp), use_(comp->sprites->size(), 0) {
-    const std::vector<Sprite>& sprites = *comp->sprites;
-    std::vector<std::string> tags = Tags(theme, PlaceExtraTags(place));
-    sky_ = SpritesFor(sprites, {"sky"}, tags);
-    floor_ = SpritesFor(sprites, {"floor"}, tags);
-    other_ = SpritesFor(sprites, {"table", "wall"}, tags);
-    if (sky_.empty()) sky_ = SpritesFor(sprites, {"sky"}, {});
-    if (floor_.empty()) floor_ = other_;
-    for (const Prop& p : comp->props) ++use_[size_t(p.sprite)];
+  Dresser(int place, const std::string& theme, Rng& rng, Scene* scene, Composer* comp)
+      : rng_(rng), scene_(*scene), comp_(*comp), sprites_(*comp->sprites),
+        use_(sprites_.size(), 0), seed_(uint32_t(rng.Next())) {
+    std::vector<std::string> own = {theme}, extra = PlaceExtraTags(place);
+    auto pool = [&](const std::vector<std::string>& spots,
+                    const std::function<bool(const Sprite&)>& ok) {
+      Pool p;
+      for (int i : SpritesFor(sprites_, spots, own))
+        if (ok(sprites_[size_t(i)])) p.own.push_back(i);
+      for (int i : SpritesFor(sprites_, spots, extra))
+        if (ok(sprites_[size_t(i)]) && std::find(p.own.begin(), p.own.end(), i) == p.own.end())
+          p.extra.push_back(i);
+      return p;
+    };
+    auto any = [](const Sprite&) { return true; };
+    floor_ = pool({"floor"}, any);
+    // Big things only where they are part of the place (a piano in a tavern, a tree in a park).
+    big_ = pool({"big"}, [&](const Sprite& s) { return s.HasTag(theme) && s.size < 800; });
+    big_.extra.clear();
+    table_ = pool({"table"}, any);
+    wall_ = pool({"wall"}, any);
+    // Only living things fly: no balloons, planets or paper planes.
+    sky_ = pool({"sky"}, [](const Sprite& s) {
+      return s.HasTag("bird") || s.HasTag("bug") || s.HasTag("animal");
+    });
+    if (sky_.own.empty() && sky_.extra.empty())
+      sky_.extra = SpritesFor(sprites_, {"sky"}, {"bird"});
+    // Outdoor water carries birds and boats; fish belong in the aquarium.
+    bool tank = !scene_.outdoors;
+    water_ = pool({"water"}, [&](const Sprite& s) { return s.HasTag("fish") == tank; });
+    // Household things when the place's own run short.
+    std::vector<std::string> common = scene_.outdoors
+                                          ? std::vector<std::string>{"bird", "bug"}
+                                          : std::vector<std::string>{"attic", "basement"};
+    auto has = [](const std::vector<int>& v, int i) {
+      return std::find(v.begin(), v.end(), i) != v.end();
+    };
+    for (int i : SpritesFor(sprites_, {"floor"}, common))
+      if (sprites_[size_t(i)].size <= 80.0f && !has(floor_.own, i) && !has(floor_.extra, i))
+        floor_.spare.push_back(i);
+    for (const Prop& p : comp_.props) ++use_[size_t(p.sprite)];
+    // Shelves the place painted are taken wall space.
+    for (const Surface& sf : scene_.surfaces)
+      if (sf.kind == Surface::kShelf)
+        taken_.push_back({sf.x0 - 4, sf.y0 - sf.maxH - 4, sf.x1 + 4, sf.y0 + 12});
+    MeasureBackground();
   }
 
-  // Adds one prop centred in each window (top-left corners of 50x50 squares).
-  void Fill(const std::vector<std::pair<int, int>>& windows) {
-    const Scene& scene = *comp_->scene;
-    const std::vector<Sprite>& sprites = *comp_->sprites;
-    for (const auto& f : windows) {
-      int fx = f.first, fy = f.second;
-      float cy = fy + 25.0f;
-      bool onFloor = false;
-      for (const Surface& sf : scene.surfaces)
-        onFloor = onFloor || (sf.kind == Surface::kFloor && cy >= sf.y0 - 20 && fx + 25 >= sf.x0 && fx + 25 <= sf.x1);
-      bool inSky = cy < scene.skyLine - 10;
-      const std::vector<int>& pool = inSky ? sky_ : (onFloor ? floor_ : other_);
-      if (pool.empty()) continue;
-      Prop p;
-      // Vary the fillers: a sprite used twice already is passed over when possible.
-      p.sprite = rng_.Pick(pool);
-      for (int tries = 0; tries < 8 && use_[size_t(p.sprite)] >= 2; ++tries) p.sprite = rng_.Pick(pool);
-      ++use_[size_t(p.sprite)];
-      const Raster& im = sprites[size_t(p.sprite)].img;
-      float size = rng_.Range(28.0f, 40.0f);
-      float k = size / float(std::max(im.w, im.h));
-      p.w = im.w * k;
-      p.h = im.h * k;
-      p.x = fx + 25 - p.w * 0.5f + rng_.Range(-6.0f, 6.0f);
-      p.y = fy + 25 - p.h * 0.5f + rng_.Range(-6.0f, 6.0f);
-      p.shadow = inSky ? 0 : (onFloor ? 2 : 1);
-      p.z = onFloor ? 1000.0f + p.y + p.h : 0.25f;
-      p.mirror = !sprites[size_t(p.sprite)].noMirror && rng_.Chance(0.5f);
-      comp_->props.push_back(p);
-      comp_->prepared.push_back(PrepareProp(p, sprites));
+  // The first dressing: shelves and tables filled, a few things on walls, in the sky and on
+  // water, and things scattered over the floor.
+  void DressSurfaces() {
+    std::vector<Surface> surfaces = scene_.surfaces;
+    for (const Surface& sf : surfaces) {
+      switch (sf.kind) {
+        case Surface::kShelf: FillShelf(sf); break;
+        case Surface::kWall: break;  // bare wall is filled later, shelves first
+        case Surface::kSky:
+          for (int i = 0; i < 2; ++i) {
+            float x = rng_.Range(sf.x0, sf.x1);
+            AddFlyer(x, rng_.Range(sf.y0 + 10, std::max(sf.y0 + 11, sf.y1)));
+          }
+          break;
+        case Surface::kWater:
+          for (int i = 0; i < 2; ++i) {
+            float x = rng_.Range(sf.x0, sf.x1);
+            AddFloater(sf, x, rng_.Range(sf.y0, sf.y1));
+          }
+          break;
+        case Surface::kFloor: {
+          if (rng_.Chance(0.6f)) AddBig(sf);
+          int n = int((sf.x1 - sf.x0) * (sf.y1 - sf.y0) / 2000.0f);
+          for (int i = 0, placed = 0; i < n * 3 && placed < n; ++i) {
+            float foot = rng_.Range(sf.y0, sf.y1);
+            placed += AddOnFloor(sf, rng_.Range(sf.x0, sf.x1), foot) ? 1 : 0;
+          }
+          break;
+        }
+      }
     }
   }
 
+  // Gives the plain 50x50 square at (fx, fy) something that belongs there; false when nothing
+  // fitted.
+  bool Fill(int fx, int fy) {
+    float cx = fx + 25.0f, cy = fy + 25.0f;
+    for (const Surface& sf : scene_.surfaces)
+      if (sf.kind == Surface::kWater && cx >= sf.x0 && cx <= sf.x1 && cy >= sf.y0 - 30 &&
+          cy <= sf.y1 + 10 && floaters_ < 6)
+        if (AddFloater(sf, cx, std::min(sf.y1, std::max(sf.y0, cy + 12)))) return true;
+    for (const Surface& sf : scene_.surfaces)
+      if (sf.kind == Surface::kShelf && sf.sparse && cx > sf.x0 + 8 && cx < sf.x1 - 8 &&
+          sf.y0 > fy + 15 && sf.y0 < fy + 65 && AddOnShelf(sf, cx))
+        return true;
+    for (const Surface& sf : scene_.surfaces) {
+      if (sf.kind != Surface::kFloor || cx < sf.x0 - 10 || cx > sf.x1 + 10) continue;
+      if (fy + 50 < sf.y0 - 20) continue;
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        float foot = std::min(sf.y1, std::max(sf.y0, cy + rng_.Range(5.0f, 30.0f)));
+        float x = cx + rng_.Range(-12.0f, 12.0f);
+        if (AddOnFloor(sf, x, foot, relaxed_ ? 0.75f : 0.6f)) return true;
+      }
+      // Furniture in the way: something standing just in front of it.
+      for (const Obstacle& o : scene_.obstacles)
+        if (o.x0 < cx && cx < o.x1 && o.y0 < fy + 50 && o.y1 > fy - 20 && o.y1 + 4 < sf.y1)
+          for (int attempt = 0; attempt < 4; ++attempt) {
+            float x = cx + rng_.Range(-12.0f, 12.0f);
+            if (AddOnFloor(sf, x, o.y1 + rng_.Range(4.0f, 16.0f), 0.6f)) return true;
+          }
+    }
+    if (cy < scene_.skyLine) {
+      float x = cx + rng_.Range(-8.0f, 8.0f);
+      if (AddFlyer(x, cy + rng_.Range(-8.0f, 8.0f))) return true;
+    }
+    if (scene_.outdoors) return false;
+    if (cy > scene_.floorLine - 12) return false;
+    if (AddShelf(cx, cy)) return true;
+    if (HangOnWall(cx, cy)) return true;
+    return HangPainting(cx, cy);
+  }
+
+  // Last resort for squares still plain in the stored file: a little more crowding and a
+  // couple more things on the walls and in the sky.
+  void Relax() { relaxed_ = true; }
+
  private:
+  struct Pool {
+    std::vector<int> own, extra, spare;
+  };
+
+  // A sprite of the pool, the place's own more often than not, each used at most a few times.
+  int Pick(const Pool& p) {
+    for (int attempt = 0; attempt < 24; ++attempt) {
+      const std::vector<int>* v = &p.own;
+      if (p.own.empty() || (!p.extra.empty() && rng_.Chance(0.3f))) v = &p.extra;
+      if (attempt % 3 == 2 && !p.spare.empty()) v = &p.spare;
+      if (v->empty()) continue;
+      int s = rng_.Pick(*v);
+      int limit = 1 + attempt / 8;
+      if (use_[size_t(s)] < limit) return s;
+    }
+    return -1;
+  }
+
+  float Depth(float foot) const {
+    float span = std::max(1.0f, float(scene_.h) - scene_.floorLine);
+    float t = std::min(1.0f, std::max(0.0f, (foot - scene_.floorLine) / span));
+    return 0.55f + 0.45f * t;
+  }
+
+  // The sprite's largest side in pixels when it stands at floor height `foot`.
+  float PixelSize(int sp, float foot, float boost) const {
+    float k = kPropScale * scene_.zoom * Depth(foot) * boost;
+    return k * std::pow(sprites_[size_t(sp)].size, 0.55f);
+  }
+
+  // Where a shelf's things stand in depth: the table's feet, or the back wall.
+  float ShelfFoot(const Surface& sf) const {
+    if (sf.zBase > scene_.floorLine + 1) return std::min(sf.zBase, float(scene_.h));
+    return scene_.floorLine;
+  }
+
+  void Dims(int sp, float side, float* w, float* h) const {
+    const Raster& im = sprites_[size_t(sp)].img;
+    float k = side / float(std::max(im.w, im.h));
+    *w = im.w * k;
+    *h = im.h * k;
+  }
+
+  void Add(int sp, float x, float y, float w, float h, int shadow, float z) {
+    Prop p;
+    p.sprite = sp;
+    p.x = x; p.y = y; p.w = w; p.h = h;
+    p.shadow = shadow;
+    p.z = z;
+    p.mirror = !sprites_[size_t(sp)].noMirror && rng_.Chance(0.5f);
+    comp_.props.push_back(p);
+    comp_.prepared.push_back(PrepareProp(p, sprites_));
+    ++use_[size_t(sp)];
+    boxes_.push_back({x, y, x + w, y + h});
+  }
+
+  // Clutter may overlap, but nothing hides most of another thing.
+  bool Crowded(const Box& b, float share) const {
+    for (const Box& o : boxes_)
+      if (OverlapShare(b, o) > share) return true;
+    return false;
+  }
+
+  bool AddOnFloor(const Surface& sf, float cx, float foot, float crowding = 0.45f) {
+    int sp = Pick(floor_);
+    if (sp < 0) return false;
+    // Large plain things would leave plain squares of their own.
+    // Large plain things would leave plain squares of their own; what would outgrow its
+    // limit is left out rather than shrunk, so that sizes stay true to each other.
+    float plain = sprites_[size_t(sp)].plainness;
+    float cap = (plain > 0.6f ? 30.0f : (plain > 0.45f ? 40.0f : 64.0f)) * scene_.zoom;
+    float natural = std::max(14.0f, PixelSize(sp, foot, 1.0f));
+    if (natural > cap * 1.15f) return false;
+    float side = std::min(cap, natural);
+    float w, h;
+    Dims(sp, side, &w, &h);
+    float x = cx - w * rng_.Range(0.3f, 0.7f);
+    Box b{x, foot - h, x + w, foot};
+    if (x < -w * 0.2f || x + w > scene_.w + w * 0.2f || foot > scene_.h - 1) return false;
+    if (cx < sf.x0 || cx > sf.x1) return false;
+    for (const Obstacle& o : scene_.obstacles)
+      if (Intersects(b, Outline(o)) && foot <= o.y1 + 3) return false;
+    if (Crowded(b, crowding)) return false;
+    Add(sp, x, foot - h, w, h, 2, foot);
+    return true;
+  }
+
+  // One big thing of the place (furniture, a tree) at the back of the floor.
+  void AddBig(const Surface& sf) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      int sp = Pick(big_);
+      if (sp < 0) return;
+      float foot = sf.y0 + rng_.Range(0.0f, 0.3f) * (sf.y1 - sf.y0);
+      float side = std::min(120.0f * scene_.zoom, PixelSize(sp, foot, 1.0f));
+      float w, h;
+      Dims(sp, side, &w, &h);
+      float x = rng_.Range(sf.x0, std::max(sf.x0, sf.x1 - w));
+      Box b{x, foot - h, x + w, foot};
+      bool clear = true;
+      for (const Obstacle& o : scene_.obstacles)
+        clear = clear && !(Intersects(b, Outline(o)) && foot <= o.y1 + 3);
+      if (!clear || Crowded(b, 0.3f)) continue;
+      Add(sp, x, foot - h, w, h, 2, foot);
+      return;
+    }
+  }
+
+  // Things side by side along a shelf or table top, some touching or a little in front of
+  // their neighbours.
+  void FillShelf(const Surface& sf) {
+    float foot = ShelfFoot(sf);
+    float x = sf.x0 + rng_.Range(0.0f, sf.sparse ? 60.0f : 6.0f);
+    int misses = 0;
+    while (x < sf.x1 - 12 && misses < 6) {
+      int sp = Pick(table_);
+      if (sp < 0) break;
+      float side = std::max(14.0f, PixelSize(sp, foot, 1.3f));
+      float w, h;
+      Dims(sp, side, &w, &h);
+      float k = std::min({1.0f, sf.maxH / h, 56.0f / w});
+      w *= k; h *= k;
+      if (x + w > sf.x1 + 2 || h < 11) {
+        ++misses;
+        continue;
+      }
+      Add(sp, x, sf.y0 - h, w, h, 1, sf.zBase + 0.5f);
+      x += w + (sf.sparse ? rng_.Range(30.0f, 110.0f) : rng_.Range(-0.2f * w, 6.0f));
+    }
+  }
+
+  // One thing on a shelf whose things stand apart, where there is room near cx.
+  bool AddOnShelf(const Surface& sf, float cx) {
+    float foot = ShelfFoot(sf);
+    int sp = Pick(table_);
+    if (sp < 0) return false;
+    float w, h;
+    Dims(sp, std::max(14.0f, PixelSize(sp, foot, 1.3f)), &w, &h);
+    float k = std::min({1.0f, sf.maxH / h, 56.0f / w});
+    w *= k; h *= k;
+    if (h < 11) return false;
+    for (float dx : {0.0f, -18.0f, 18.0f, -32.0f, 32.0f}) {
+      float x = std::min(sf.x1 - w, std::max(sf.x0, cx + dx - w * 0.5f));
+      if (Crowded({x, sf.y0 - h, x + w, sf.y0}, relaxed_ ? 0.5f : 0.25f)) continue;
+      Add(sp, x, sf.y0 - h, w, h, 1, sf.zBase + 0.5f);
+      return true;
+    }
+    return false;
+  }
+
+  // Wall space that is bare: inside the wall, clear of painted fixtures, furniture, shelves
+  // and pictures, and plain in the background.
+  bool WallFree(const Box& b) const {
+    if (b.x0 < 2 || b.x1 > scene_.w - 2 || b.y0 < 2 || b.y1 > scene_.floorLine - 10) return false;
+    for (const Obstacle& o : scene_.fixtures)
+      if (Intersects(b, Outline(o))) return false;
+    for (const Obstacle& o : scene_.obstacles)
+      if (Intersects(b, Outline(o))) return false;
+    for (const Box& t : taken_)
+      if (Intersects(b, t)) return false;
+    for (const Box& t : boxes_)
+      if (Intersects(b, t)) return false;
+    return EdgeShare(b) < wallEdges_ * 1.5f + 0.03f;
+  }
+
+  bool HangOnWall(float cx, float cy) {
+    if (wallProps_ >= (relaxed_ ? 4 : 2)) return false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      int sp = Pick(wall_);
+      if (sp < 0) return false;
+      bool clock = sprites_[size_t(sp)].name.find("clock") != std::string::npos;
+      if (clock && clocks_ > 0) continue;
+      float side = std::min(44.0f, std::max(18.0f, PixelSize(sp, scene_.floorLine, 1.4f)));
+      float w, h;
+      Dims(sp, side, &w, &h);
+      Box b{cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f};
+      if (!WallFree({b.x0 - 4, b.y0 - 4, b.x1 + 4, b.y1 + 4})) continue;
+      Add(sp, b.x0, b.y0, w, h, 1, 0.25f);
+      taken_.push_back(b);
+      ++wallProps_;
+      clocks_ += clock ? 1 : 0;
+      return true;
+    }
+    return false;
+  }
+
+  // A shelf on bare wall under the square, filled with the place's things.
+  bool AddShelf(float cx, float cy) {
+    if (shelves_ >= 10) return false;
+    for (int attempt = 0; attempt < 14; ++attempt) {
+      float len = rng_.Range(attempt < 7 ? 60.0f : 40.0f, attempt < 7 ? 120.0f : 70.0f);
+      // Shelves keep to a few heights, as if put up together.
+      float level = std::round((scene_.floorLine - 42.0f - cy) / 50.0f) + float(attempt % 3 == 2);
+      float y = scene_.floorLine - 30.0f - 50.0f * level;
+      if (y < cy - 2 || y > cy + 40) y = std::floor(cy + rng_.Range(4.0f, 18.0f));
+      y = std::max(y, 42.0f);  // room above for the things on it
+      if (y > cy + 30) continue;
+      float x0 = std::floor(cx - len * rng_.Range(0.15f, 0.85f));
+      Box zone{x0 - 3, y - 37, x0 + len + 3, y + 13};
+      if (!WallFree(zone)) continue;
+      PaintShelf(scene_.background, x0, x0 + len, y, scene_.shelfColor);
+      Surface sf;
+      sf.kind = Surface::kShelf;
+      sf.x0 = x0 + 3; sf.x1 = x0 + len - 3;
+      sf.y0 = sf.y1 = y;
+      sf.maxH = 34;
+      sf.zBase = 0;
+      scene_.surfaces.push_back(sf);
+      taken_.push_back(zone);
+      FillShelf(sf);
+      ++shelves_;
+      return true;
+    }
+    return false;
+  }
+
+  bool HangPainting(float cx, float cy) {
+    if (paintings_ >= (relaxed_ ? 4 : 3)) return false;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      float w = rng_.Range(36.0f, 60.0f), h = w * rng_.Range(0.7f, 1.25f);
+      Box b{std::floor(cx - w * 0.5f), std::floor(cy - h * 0.5f), std::floor(cx + w * 0.5f),
+            std::floor(cy + h * 0.5f)};
+      if (!WallFree({b.x0 - 4, b.y0 - 4, b.x1 + 6, b.y1 + 6})) continue;
+      Color frame = rng_.Chance(0.5f) ? Rgb(175, 135, 55) : Rgb(95, 60, 35);
+      uint32_t seed = uint32_t(HashSeed(seed_, 40 + paintings_));
+      PaintPainting(scene_.background, {b.x0, b.y0, b.x1, b.y1}, frame, seed, 0.5f);
+      taken_.push_back(b);
+      ++paintings_;
+      return true;
+    }
+    return false;
+  }
+
+  bool AddFlyer(float cx, float cy) {
+    if (flyers_ >= (relaxed_ ? 5 : 3)) return false;
+    int sp = Pick(sky_);
+    if (sp < 0) return false;
+    float w, h;
+    Dims(sp, rng_.Range(16.0f, 26.0f) * scene_.zoom, &w, &h);
+    Box b{cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f};
+    if (b.y1 > scene_.skyLine - 4 || b.y0 < 2 || b.x0 < 2 || b.x1 > scene_.w - 2) return false;
+    // Nothing flies through a trunk or a painted fixture.
+    for (const std::vector<Obstacle>* list : {&scene_.obstacles, &scene_.fixtures})
+      for (const Obstacle& o : *list)
+        if (Intersects({b.x0 - 6, b.y0 - 6, b.x1 + 6, b.y1 + 6}, Outline(o))) return false;
+    if (Crowded({b.x0 - 20, b.y0 - 20, b.x1 + 20, b.y1 + 20}, 0.0f)) return false;
+    Add(sp, b.x0, b.y0, w, h, 0, 0.1f);
+    ++flyers_;
+    return true;
+  }
+
+  bool AddFloater(const Surface& sf, float cx, float foot) {
+    int sp = Pick(water_);
+    if (sp < 0) return false;
+    float side = scene_.outdoors ? std::min(70.0f, std::max(16.0f, PixelSize(sp, foot, 1.0f)))
+                                 : rng_.Range(sf.minH, sf.maxH);
+    float w, h;
+    Dims(sp, side, &w, &h);
+    float x = cx - w * 0.5f;
+    if (x < sf.x0 - w * 0.2f || x + w > sf.x1 + w * 0.2f) return false;
+    Box b{x, foot - h, x + w, foot};
+    if (Crowded(b, 0.15f)) return false;
+    Add(sp, x, foot - h, w, h, 0, sf.zBase + foot);
+    ++floaters_;
+    return true;
+  }
+
+  // Share of strong brightness edges in a box of the background: painted detail.
+  float EdgeShare(const Box& b) const {
+    int x0 = std::max(0, int(b.x0)), y0 = std::max(0, int(b.y0));
+    int x1 = std::min(scene_.w, int(b.x1)), y1 = std::min(scene_.h, int(b.y1));
+    if (x1 <= x0 || y1 <= y0) return 1.0f;
+    auto at = [&](int x, int y) { return edges_[size_t(y) * size_t(scene_.w + 1) + size_t(x)]; };
+    int n = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    return float(n) / float((x1 - x0) * (y1 - y0));
+  }
+
+  void MeasureBackground() {
+    const Raster& bg = scene_.background;
+    int W = scene_.w + 1;
+    edges_.assign(size_t(W) * size_t(scene_.h + 1), 0);
+    auto luma = [&](int x, int y) {
+      const Color& c = bg.At(x, y);
+      return (30 * c.r + 59 * c.g + 11 * c.b) / 100;
+    };
+    for (int y = 0; y < scene_.h; ++y)
+      for (int x = 0; x < scene_.w; ++x) {
+        int l = luma(x, y);
+        int d = std::max(x + 1 < scene_.w ? std::abs(luma(x + 1, y) - l) : 0,
+                         y + 1 < scene_.h ? std::abs(luma(x, y + 1) - l) : 0);
+        size_t i = size_t(y + 1) * size_t(W) + size_t(x + 1);
+        edges_[i] = (d > 40 ? 1 : 0) + edges_[i - 1] + edges_[i - size_t(W)] -
+                    edges_[i - size_t(W) - 1];
+      }
+    // The wall's texture (planks, wallpaper) is the median of its squares.
+    std::vector<float> shares;
+    for (float y = 4; y + 40 < scene_.floorLine - 10; y += 20)
+      for (float x = 4; x + 40 < scene_.w; x += 20)
+        shares.push_back(EdgeShare({x, y, x + 40, y + 40}));
+    if (!shares.empty()) {
+      std::nth_element(shares.begin(), shares.begin() + long(shares.size() / 2), shares.end());
+      wallEdges_ = shares[shares.size() / 2];
+    }
+  }
+
   Rng& rng_;
-  Composer* comp_;
+  Scene& scene_;
+  Composer& comp_;
+  const std::vector<Sprite>& sprites_;
   std::vector<int> use_;
-  std::vector<int> sky_, floor_, other_;
+  uint32_t seed_;
+  Pool floor_, big_, table_, wall_, sky_, water_;
+  std::vector<Box> boxes_;   // every prop placed here
+  std::vector<Box> taken_;   // wall space in use
+  std::vector<int> edges_;   // summed-area table of strong edges in the background
+  float wallEdges_ = 0.0f;   // the usual edge share of the bare wall's own texture
+  int wallProps_ = 0, clocks_ = 0, shelves_ = 0, paintings_ = 0, flyers_ = 0, floaters_ = 0;
+  bool relaxed_ = false;
 };
 
-// Fills plain windows until none is left, then checks the picture as it is stored: the
-// shared palette can merge near colours into one, so windows that became plain in the
-// file get props too.
-std::vector<uint8_t> MakePiecesPicture(int place, const std::string& theme, Rng& rng, Composer* comp,
-                                       Raster* a) {
-  Filler filler(place, theme, rng, comp);
-  for (int pass = 0; pass < 8; ++pass) {
+// Dresses the scene, then fills plain squares until none is left, then checks the picture as
+// it is stored: the palette can merge near colours into one, so squares that became plain in
+// the file get things too.
+std::vector<uint8_t> MakePiecesPicture(int place, const std::string& theme, Rng& rng, Scene* scene,
+                                       Composer* comp, Raster* a) {
+  Dresser dresser(place, theme, rng, scene, comp);
+  dresser.DressSurfaces();
+  *a = comp->Render();
+  for (int pass = 0; pass < 16; ++pass) {
     std::vector<std::pair<int, int>> flat = FindFlatWindows(*a, kMaxOneColourShare);
     if (flat.empty()) break;
-    filler.Fill(flat);
+    bool any = false;
+    for (const auto& f : flat) any = dresser.Fill(f.first, f.second) || any;
+    if (!any) break;
     *a = comp->Render();
   }
   std::vector<uint8_t> png = EncodePalettePng(*a, PictureOptions());
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     Raster stored;
     if (!DecodePng(png, &stored)) break;
     std::vector<std::pair<int, int>> flat = FindFlatWindows(stored, kMaxOneColourShareStored);
     if (flat.empty()) break;
-    filler.Fill(flat);
+    if (round >= 2) dresser.Relax();
+    bool any = false;
+    for (const auto& f : flat) any = dresser.Fill(f.first, f.second) || any;
+    if (!any) break;
     *a = comp->Render();
     png = EncodePalettePng(*a, PictureOptions());
   }
@@ -607,12 +1072,12 @@ PictureResult MakePicture(int picture, const std::vector<Sprite>& sprites) {
   comp.props = scene.props;
   std::vector<Change> changes;
   const Rect* fixed = FixedRects(picture);
-  if (fixed) AddFixedChanges(fixed, picture, theme, rng, &comp, &changes, res.rects);
+  if (fixed) AddFixedChanges(fixed, picture, theme, rng, &scene, &comp, &changes, res.rects);
   for (const Prop& p : comp.props) comp.prepared.push_back(PrepareProp(p, sprites));
   Raster a = comp.Render();
 
   if (pieces) {
-    res.pngA = MakePiecesPicture(place, theme, rng, &comp, &a);
+    res.pngA = MakePiecesPicture(place, theme, rng, &scene, &comp, &a);
     return res;
   }
   if (!fixed) ChooseChanges(picture, place, theme, rng, comp, a, &changes, res.rects);

@@ -231,6 +231,81 @@ void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds, float cove
   });
 }
 
+void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed) {
+  Color lit = t == Daytime::kDay    ? Rgb(255, 255, 255)
+              : t == Daytime::kDusk ? Rgb(255, 205, 175)
+                                    : Rgb(120, 125, 160);
+  Color belly = t == Daytime::kDay    ? Rgb(170, 185, 210)
+                : t == Daytime::kDusk ? Rgb(150, 110, 140)
+                                      : Rgb(60, 65, 95);
+  Rng rng(seed, 21);
+  int n = std::max(2, int((a.x1 - a.x0) * (a.y1 - a.y0) / 2600.0f));
+  for (int i = 0; i < n; ++i) {
+    float cx = rng.Range(a.x0 - 10, a.x1 + 10), base = rng.Range(a.y0 + 14, a.y1 - 4);
+    float depth = (base - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float size = rng.Range(10.0f, 20.0f) * (0.6f + 0.6f * depth);
+    int puffs = rng.Int(3, 6);
+    std::vector<std::pair<Pt, float>> p;
+    for (int k = 0; k < puffs; ++k) {
+      float off = (k - (puffs - 1) * 0.5f) * size * 0.8f;
+      float rad = size * rng.Range(0.6f, 1.1f) * (1.0f - std::fabs(off) / (size * puffs));
+      p.push_back({{cx + off, base - rad * 0.6f}, rad});
+    }
+    for (const auto& q : p)
+      FillEllipse(r, q.first.x, q.first.y + 2, q.second, q.second * 0.8f, WithAlpha(belly, 235));
+    for (const auto& q : p) {
+      float rad = q.second;
+      int x0 = Xi(q.first.x - rad), y0 = Xi(q.first.y - rad);
+      ShadeRect(r, x0, y0, Xi(q.first.x + rad), Xi(q.first.y + rad), [&](int x, int y) {
+        float dx = (x + 0.5f - q.first.x) / rad, dy = (y + 0.5f - q.first.y) / (rad * 0.8f);
+        float d = dx * dx + dy * dy;
+        if (d > 1.0f) return Rgba(0, 0, 0, 0);
+        float light = std::min(1.0f, std::max(0.0f, 0.75f - dy * 0.6f - dx * 0.2f));
+        return WithAlpha(Mix(belly, lit, light), int(255 * std::min(1.0f, (1.0f - d) * 6.0f)));
+      });
+    }
+    FillRect(r, cx - size * puffs * 0.45f, base - 1, cx + size * puffs * 0.45f, base + 1.5f,
+             WithAlpha(belly, 120));
+  }
+}
+
+void PaintOverhang(Raster& r, float w, bool left, float reach, Color leaf, uint32_t seed) {
+  Rng rng(seed, 22);
+  float sx = left ? -8.0f : w + 8.0f, dir = left ? 1.0f : -1.0f;
+  Color bark = Rgb(70, 52, 38);
+  // The main bough sags from the corner; twigs and leaves hang from it.
+  Pt prev{sx, rng.Range(-6.0f, 10.0f)};
+  int steps = 12;
+  for (int i = 1; i <= steps; ++i) {
+    float t = float(i) / steps;
+    Pt cur{sx + dir * reach * t, prev.y + rng.Range(0.5f, 4.0f) + (t < 0.5f ? 3.0f : -1.0f)};
+    DrawLine(r, prev.x, prev.y, cur.x, cur.y, 7.0f * (1.0f - t) + 1.5f, bark);
+    if (i % 2 == 0) {
+      float tx = cur.x + dir * rng.Range(4.0f, 24.0f), ty = cur.y + rng.Range(-14.0f, 22.0f);
+      DrawLine(r, cur.x, cur.y, tx, ty, 1.8f, bark);
+      if (leaf.a > 0) {
+        for (int k = 0; k < 7; ++k) {
+          float lx = tx + rng.Range(-12.0f, 12.0f), ly = ty + rng.Range(-9.0f, 9.0f);
+          Color lc = Shade(leaf, rng.Range(0.65f, 1.3f));
+          float rx = rng.Range(4.0f, 7.0f), ry = rng.Range(2.5f, 4.0f);
+          FillEllipse(r, lx, ly, rx, ry, lc);
+          FillEllipse(r, lx - 1, ly - 1, 2.0f, 1.2f, Shade(lc, 1.3f));
+        }
+      } else {
+        float ex = tx + dir * rng.Range(3.0f, 10.0f);
+        DrawLine(r, tx, ty, ex, ty + rng.Range(-10.0f, 4.0f), 1.0f, bark);
+      }
+    }
+    if (leaf.a > 0)
+      for (int k = 0; k < 4; ++k) {
+        float lx = cur.x + rng.Range(-10.0f, 10.0f), ly = cur.y + rng.Range(-6.0f, 12.0f);
+        float rx = rng.Range(4.0f, 7.0f), ry = rng.Range(2.5f, 4.0f);
+        FillEllipse(r, lx, ly, rx, ry, Shade(leaf, rng.Range(0.65f, 1.3f)));
+      }
+    prev = cur;
+  }
+}
+
 void PaintHills(Raster& r, Rc a, Color c, float roughness, uint32_t seed) {
   std::vector<Pt> pts;
   pts.push_back({a.x0, a.y1});
@@ -349,7 +424,7 @@ void PaintBookcase(Raster& r, Rc a, Color wood, uint32_t seed) {
   FillRect(r, a.x1, a.y0 - 6, a.x1 + 4, a.y1, wood);
 }
 
-void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed) {
+void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed, float brush) {
   FillRect(r, a.x0 + 3, a.y0 + 4, a.x1 + 4, a.y1 + 5, Rgba(0, 0, 0, 70));
   FillRect(r, a.x0, a.y0, a.x1, a.y1, frame);
   StrokeRect(r, a.x0 + 1, a.y0 + 1, a.x1 - 1, a.y1 - 1, 1.0f, Shade(frame, 1.4f));
@@ -372,7 +447,7 @@ void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed) {
       FillCircle(pic, pic.w * (0.3f + 0.2f * i), pic.h * 0.6f, pic.w * 0.1f, FromHsv(rng.Range(0, 120), 0.75f, 0.8f));
   }
   // Brush texture.
-  for (Color& c : pic.px) c = Shade(c, 0.92f + 0.16f * rng.Float());
+  for (Color& c : pic.px) c = Shade(c, 1.0f - brush * 0.5f + brush * rng.Float());
   Draw(r, pic, Xi(in.x0), Xi(in.y0));
   StrokeRect(r, in.x0 - 1, in.y0 - 1, in.x1 + 1, in.y1 + 1, 1.0f, Shade(frame, 0.6f));
 }

@@ -30,6 +30,10 @@ enum class Daytime { kDay, kDusk, kNight };
 // coverage: about the share of the sky under cloud.
 void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds = true, float coverage = 0.35f);
 void PaintHills(Raster& r, Rc a, Color c, float roughness, uint32_t seed);
+// Heaped fair-weather clouds with lit tops and shaded bellies, spread over the rectangle.
+void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed);
+// A branch reaching in from the top corner (left or right), leafy unless leaf.a is 0.
+void PaintOverhang(Raster& r, float w, bool left, float reach, Color leaf, uint32_t seed);
 void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed);
 void PaintFogBand(Raster& r, Rc a, Color c, uint32_t seed);
 
@@ -38,7 +42,8 @@ void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curt
 void PaintDoor(Raster& r, Rc a, Color wood, uint32_t seed);
 void PaintShelf(Raster& r, float x0, float x1, float y, Color wood);
 void PaintBookcase(Raster& r, Rc a, Color wood, uint32_t seed);  // rows of books
-void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed);  // a framed landscape
+// A framed picture; brush: how strongly the brush strokes show (0..1).
+void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed, float brush = 0.16f);
 void PaintCobweb(Raster& r, float cx, float cy, float size, int corner);  // corner 0..3
 void PaintCandle(Raster& r, float x, float yBottom, float h, Color wax);
 void PaintHangingLamp(Raster& r, float x, float yTop, float yLamp, Color shade);

@@ -39,8 +39,100 @@ void Measure(Sprite* sp) {
       int d = std::abs(c.r - m.r) + std::abs(c.g - m.g) + std::abs(c.b - m.b) + std::abs(c.a - m.a);
       if (d > 90) ++flipped;
     }
+  std::vector<int> counts(4096, 0);
+  int most = 0;
+  for (const Color& c : r.px)
+    if (c.a >= 128) {
+      size_t key = size_t(((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4));
+      most = std::max(most, ++counts[key]);
+    }
+  sp->plainness = opaque ? float(most) / float(opaque) : 0.0f;
   sp->colorfulness = opaque ? float(sat / double(opaque)) : 0.0f;
   sp->asymmetry = opaque ? float(double(flipped) / double(opaque)) : 0.0f;
+}
+
+
+// Rough real sizes (largest dimension, cm) so that props of a scene share one scale: a rose
+// never outgrows a deer. Flowers are blooms, not whole plants. Sprites not listed take their
+// placement's usual size.
+float RealSize(const std::string& stem, const std::string& spot) {
+  struct Entry { const char* name; float cm; };
+  static const Entry kSizes[] = {
+      // floor
+      {"abc-blocks", 25}, {"acorn", 4}, {"ammo-box", 40}, {"anchor", 100}, {"anchor-2", 100},
+      {"ball", 25}, {"basket", 40}, {"beach-ball", 45}, {"beagle-leash", 70},
+      {"bear-walking", 180}, {"bin-empty", 50}, {"bin-full", 55}, {"black-lab", 90},
+      {"blocks", 25}, {"boot", 30}, {"box-closed", 50}, {"box-flaps", 50}, {"box-folders", 45},
+      {"box-open", 50}, {"box-papers", 45}, {"box-stuffed", 55}, {"broom", 130},
+      {"bucket-sponge", 35}, {"cage", 50}, {"campfire", 60}, {"cardboard-box", 50},
+      {"cat-black", 45}, {"cat-grey", 45}, {"cat-pumpkin", 45}, {"cat-siamese", 45},
+      {"cat-sleeping", 45}, {"cat-walking", 50}, {"cherry-blossom", 30}, {"crate", 60},
+      {"crow", 40}, {"dachshund", 60}, {"daffodil", 25}, {"daisy", 15}, {"deer", 150},
+      {"djembe", 60}, {"dog-brown", 80}, {"dog-yellow", 80}, {"drum-carved", 60}, {"fawn", 100},
+      {"flower-blue", 18}, {"flower-pot", 35}, {"flower-red", 18}, {"flower-white", 18},
+      {"football", 22}, {"fox", 80}, {"frog-sitting", 12}, {"frog", 12}, {"geranium", 30},
+      {"hedgehog", 25}, {"heron", 100}, {"jack-in-box", 30}, {"jack-o-lantern", 35},
+      {"ladybug", 4}, {"lion", 200}, {"lizard", 25}, {"magnolia", 30}, {"mushroom-brown", 12},
+      {"mushroom", 12}, {"orange-flower", 18}, {"owl", 45}, {"paper-bag", 35}, {"pigeon", 30},
+      {"puffin", 30}, {"pumpkin", 40}, {"rabbit", 40}, {"raccoon", 70}, {"rake", 150},
+      {"rat", 25}, {"red-flower", 18}, {"rose-red", 25}, {"rose", 25}, {"roses", 35},
+      {"salamander", 20}, {"scorpion", 10}, {"seedling", 15}, {"shovel", 110}, {"skull", 20},
+      {"sled", 100}, {"snail", 8}, {"spider-angry", 10}, {"spider-cartoon", 10}, {"spider", 10},
+      {"suitcase", 60}, {"sunflowers", 80}, {"teddy-2", 40}, {"teddy-3", 40}, {"teddy", 40},
+      {"toadstool", 15}, {"toy-train", 45}, {"tulips", 30}, {"turtle", 35}, {"vacuum", 100},
+      {"wagon", 80},
+      // big
+      {"autumn-tree", 600}, {"bamboo-2", 250}, {"barrel", 100}, {"bicycle", 170}, {"cello", 120},
+      {"chair-wooden", 90}, {"column-capital", 80}, {"cypress-2", 700}, {"cypress", 700},
+      {"desk", 120}, {"drum-kit", 150}, {"fern", 80}, {"fir", 700}, {"harp", 170},
+      {"ironing-board", 130}, {"jukebox", 150}, {"lighthouse-2", 2000}, {"lighthouse", 2000},
+      {"mountain-bike", 170}, {"penny-farthing", 150}, {"piano", 150}, {"potted-tree", 180},
+      {"reeds", 150}, {"round-tree", 600}, {"satellite-dish", 200}, {"scarecrow", 180},
+      {"stepladder", 170}, {"table-plain", 120}, {"table-square", 100}, {"table-wooden", 120},
+      {"tree-roots", 400},
+      // water
+      {"angelfish", 15}, {"brown-fish", 20}, {"cichlid", 15}, {"clown-loach", 15},
+      {"dolphin", 200}, {"duck-2", 40}, {"duck-white", 40}, {"duck", 40}, {"goldfish", 10},
+      {"gourami", 12}, {"orange-fish", 12}, {"sailboat", 500}, {"schooner", 1500},
+      {"seahorse", 10}, {"seal", 150}, {"swan", 70}, {"trawler", 1500},
+      // wall
+      {"bear", 60}, {"brush-red", 30}, {"clock-black", 30}, {"clock-blue", 30},
+      {"clock-silver", 30}, {"cog", 25}, {"cross", 40}, {"dartboard", 45}, {"egyptian-bird", 40},
+      {"garden-gloves", 25}, {"gear-bronze", 25}, {"gears-blue", 30}, {"gears-bronze", 30},
+      {"hedge-shears", 60}, {"key", 10}, {"keyring", 12}, {"leaf-maple", 10}, {"leaf", 10},
+      {"leaves", 20}, {"lizard-ornament", 30}, {"parchment", 40}, {"picture-frame", 50},
+      {"pliers", 20}, {"pruner", 20}, {"saw", 60}, {"scissors-black", 15}, {"scissors", 15},
+      {"tape-measure", 10}, {"target", 50}, {"tools", 50}, {"wall-clock", 35}, {"wreath", 50},
+      {"wrench-hammer", 35},
+      // table
+      {"alarm-clock", 15}, {"anvil", 40}, {"apple-bitten", 8}, {"apple-pie", 25}, {"apple", 8},
+      {"bananas", 20}, {"battery-2", 6}, {"battery", 6}, {"beer-glass", 15}, {"beer-mug", 15},
+      {"bible", 25}, {"binoculars", 15}, {"books-green", 30}, {"books-row", 40},
+      {"books-stack-tall", 40}, {"books-stack", 30}, {"bottle-yellow", 30}, {"bottle", 25},
+      {"bow-tie", 12}, {"bow", 15}, {"bowl-eggs", 20}, {"bread-loaf", 30}, {"bread-roll", 10},
+      {"bulb-glowing", 12}, {"bulb", 12}, {"camera", 15}, {"capacitors", 10}, {"card-jack", 9},
+      {"card-jester", 9}, {"card-king", 9}, {"card-queen", 9}, {"carrot", 18},
+      {"cash-register-old", 45}, {"cash-register", 40}, {"cheese", 15}, {"cherries", 6},
+      {"chili-peppers", 12}, {"cocktail", 18}, {"coffee-maker", 35}, {"coffee-mug", 10},
+      {"compass", 10}, {"crayfish", 15}, {"desk-lamp", 45}, {"diamond", 5}, {"die", 3},
+      {"door-lock-2", 12}, {"door-lock", 12}, {"flute", 60}, {"fountain-pen", 14},
+      {"french-horn", 50}, {"fried-egg", 12}, {"frying-pan", 40}, {"garlic", 6}, {"gem", 5},
+      {"globe", 40}, {"gold-coins", 12}, {"grapes", 15}, {"guitar-acoustic", 100},
+      {"guitar", 100}, {"film-projector", 40}, {"ink-pen", 14}, {"lemon", 8}, {"lobster", 30},
+      {"magnet", 12}, {"mug-white", 10}, {"onion", 8}, {"orange", 8}, {"padlock-brass", 10},
+      {"padlock-steel", 10}, {"padlock", 10}, {"pear", 10}, {"pencil", 18}, {"plums", 10},
+      {"pocket-compass", 8}, {"pool-ball", 6}, {"rubber-duck", 10}, {"screws", 5},
+      {"soda-can", 12}, {"strawberry", 4}, {"teacup", 10}, {"television-old", 45},
+      {"television", 50}, {"ticket", 10}, {"tiffany-lamp", 50}, {"trombone", 70},
+      {"trumpet", 50}, {"umbrella", 90}, {"violin", 60}, {"water-glass", 12}, {"yarn-2", 12},
+      {"xylophone", 40}, {"record-player", 40}, {"place-setting", 40}, {"roast-platter", 40}};
+  for (const Entry& e : kSizes)
+    if (stem == e.name) return e.cm;
+  if (spot == "big") return 150.0f;
+  if (spot == "floor") return 40.0f;
+  if (spot == "water") return 60.0f;
+  if (spot == "table") return 22.0f;
+  return 30.0f;
 }
 
 }  // namespace
@@ -69,6 +161,7 @@ std::vector<Sprite> LoadSprites(const std::string& assetsDir) {
     if (!OpaqueBounds(sp.img, 128, &x0, &y0, &x1, &y1)) continue;  // blank: never used
     sp.img = Cropped(sp.img, x0, y0, x1 - x0, y1 - y0);
     Measure(&sp);
+    sp.size = RealSize(sp.name.substr(0, sp.name.rfind('.')), sp.spot);
     static const char* const kLettered[] = {"ticket", "slate", "abc-blocks", "clock", "alarm-clock",
                                             "wall-clock", "cash-register", "telephone", "pool-ball",
                                             "bible", "dartboard", "die", "card-", "notebook", "envelope"};

@@ -19,6 +19,8 @@ struct Sprite {
   float colorfulness = 0.0f;  // mean saturation of the opaque pixels, 0..1
   float asymmetry = 0.0f;     // share of opaque pixels that change under a mirror, 0..1
   bool noMirror = false;      // shows letters or digits, which must not read backwards
+  float size = 30.0f;         // the real thing's largest dimension in cm, for a common scale
+  float plainness = 0.0f;     // share of opaque pixels in its most common colour, 0..1
   bool HasTag(const std::string& t) const;
 };
 
@@ -49,6 +51,13 @@ struct Surface {
   float minH = 20;
   float zBase = 0;         // props on it are drawn above everything with a lower z
   int wanted = 3;          // how many props to try to place
+  bool sparse = false;     // things stand apart, not side by side (a bookcase row)
+};
+
+// A painted thing standing on the floor (furniture, a trunk, a grave): a prop may overlap it
+// only when it stands in front of it, lower in the picture than its foot y1.
+struct Obstacle {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 struct Scene {
@@ -60,7 +69,14 @@ struct Scene {
   Color lightTint = Rgb(255, 255, 255);  // multiplied into every pixel
   Color fog = Rgba(0, 0, 0, 0);    // fog colour; its alpha scales the fog map
   std::vector<float> fogMap;       // per-pixel fog amount 0..1 (empty: none)
-  float skyLine = 0.0f;            // outdoors: the horizon; above it only sky props belong
+  float skyLine = 0.0f;            // outdoors the horizon: above it only flying things belong
+                                   // (in a cave: the roof, where bats hang about)
+  bool outdoors = false;
+  float floorLine = 0.0f;          // where the floor meets the back wall, or the far ground
+  float zoom = 1.0f;               // close-ups show everything larger
+  std::vector<Obstacle> obstacles;
+  std::vector<Obstacle> fixtures;  // painted things on the walls (windows, mirrors, boards)
+  Color shelfColor = Rgb(125, 85, 50);  // shelves added to bare walls
 };
 
 // Props as they are drawn: scaled images and shadows, cached per prop.

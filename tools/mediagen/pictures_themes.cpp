@@ -31,6 +31,8 @@ void FloorBand(Ctx& c, float x0, float x1, float y0, float y1, float maxH, int w
   Surface f;
   f.kind = Surface::kFloor;
   f.x0 = x0; f.x1 = x1; f.y0 = y0; f.y1 = y1;
+  // Indoors a pieces picture uses the whole floor, up to the wall.
+  if (c.dense && c.s.skyLine <= 0.0f) f.y0 = std::min(y0, c.s.floorLine + 10);
   f.maxH = maxH * c.scale; f.minH = std::min(f.maxH * 0.5f, 34.0f * c.scale);
   f.wanted = c.dense ? wanted * 2 + 1 : wanted + 1;
   c.s.surfaces.push_back(f);
@@ -93,6 +95,17 @@ Daytime TimeFor(int position, int place) {
   return k < 5 ? Daytime::kDay : (k < 8 ? Daytime::kDusk : Daytime::kNight);
 }
 
+// A shelf whose things stand apart (a bookcase row, a row of seats).
+void SparseShelf(Ctx& c, float x0, float x1, float y, float maxH, float z) {
+  Surface f;
+  f.kind = Surface::kShelf;
+  f.x0 = x0; f.x1 = x1; f.y0 = y; f.y1 = y;
+  f.maxH = maxH; f.minH = std::min(maxH * 0.6f, 18.0f);
+  f.sparse = true;
+  f.zBase = z;
+  c.s.surfaces.push_back(f);
+}
+
 void Cobwebs(Ctx& c, float hz) {
   PaintCobweb(c.s.background, 0, 0, c.rng.Range(28.0f, 45.0f), 0);
   PaintCobweb(c.s.background, c.W, 0, c.rng.Range(22.0f, 40.0f), 1);
@@ -107,9 +120,20 @@ void Baseboard(Ctx& c, float hz, Color wood) {
 }
 
 float Horizon(Ctx& c, float lo, float hi) {
-  if (c.overview) return c.H * (lo + hi) * 0.5f;
   static const float steps[10] = {0.5f, 0.2f, 0.8f, 0.35f, 1.0f, 0.6f, 0.1f, 0.9f, 0.45f, 0.7f};
-  return c.H * (lo + (hi - lo) * steps[c.position % 10]);
+  float hz = c.overview ? c.H * (lo + hi) * 0.5f : c.H * (lo + (hi - lo) * steps[c.position % 10]);
+  c.s.floorLine = hz;
+  return hz;
+}
+
+// A painted thing standing on the floor at y1: props go in front of it, never across it.
+void Obstruct(Ctx& c, float x0, float y0, float x1, float y1) {
+  c.s.obstacles.push_back({x0, y0, x1, y1});
+}
+
+// A painted thing on a wall that nothing may be hung or shelved over.
+void Fixture(Ctx& c, float x0, float y0, float x1, float y1) {
+  c.s.fixtures.push_back({x0, y0, x1, y1});
 }
 
 // ---- the places ---------------------------------------------------------------------------
@@ -135,6 +159,7 @@ void Attic(Ctx& c) {
     }
   DrawLine(bg, wx - ws * 0.5f, hz * 0.42f, wx + ws * 0.5f, hz * 0.42f, 2.5f, Rgb(90, 60, 35));
   DrawLine(bg, wx, hz * 0.42f - ws * 0.5f, wx, hz * 0.42f + ws * 0.5f, 2.5f, Rgb(90, 60, 35));
+  Fixture(c, wx - ws * 0.65f, hz * 0.42f - ws * 0.65f, wx + ws * 0.65f, hz * 0.42f + ws * 0.65f);
   // Light falls in a dusty beam.
   if (c.time != Daytime::kNight)
     FillPolygon(bg, {{wx - ws * 0.4f, hz * 0.42f}, {wx + ws * 0.4f, hz * 0.42f}, {wx + ws * 1.6f, c.H}, {wx + ws * 0.2f, c.H}}, Rgba(255, 240, 200, 28));
@@ -146,9 +171,11 @@ void Attic(Ctx& c) {
   if (c.overview || c.position % 3 != 2) {
     float cx = c.position % 2 ? c.W * 0.08f : c.W * 0.78f;
     PaintChest(bg, cx, hz + 30, 70, 44, Rgb(120, 70, 35));
+    Obstruct(c, cx, hz + 30 - 44, cx + 70, hz + 30);
     ShelfTop(c, cx + 8, cx + 62, hz + 30 - 44, 32, 1, hz + 30);
   }
   PaintHangingLamp(bg, c.W * 0.5f, 26, hz * 0.25f, Rgb(70, 70, 60));
+  Fixture(c, c.W * 0.5f - 16, 0, c.W * 0.5f + 16, hz * 0.25f + 18);
   InitLight(c.s, c.time == Daytime::kNight ? 0.8f : 0.95f, 0.35f);
   AddGlow(c.s, c.W * 0.5f, hz * 0.25f + 14, 150, 0.3f);
   AddGlow(c.s, wx, hz * 0.42f, 110, c.time == Daytime::kNight ? 0.05f : 0.25f);
@@ -165,6 +192,7 @@ void Park(Ctx& c) {
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.8f, hz * 0.3f, 12);
   else FillRadialGradient(bg, c.W * 0.15f, hz * 0.25f, 40, Rgba(255, 250, 210, 230), Rgba(255, 250, 210, 0));
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60));
   PaintHills(bg, {0, hz - 45, c.W, hz + 4}, Rgb(80, 125, 85), 1.5f, Sub(c, 2));
   PaintHills(bg, {0, hz - 22, c.W, hz + 6}, Rgb(70, 135, 70), 3.0f, Sub(c, 3));
   PaintGrass(bg, {0, hz, c.W, c.H}, Rgb(90, 150, 60), Sub(c, 4));
@@ -178,8 +206,16 @@ void Park(Ctx& c) {
   for (int i = 0; i < trees; ++i) {
     float tx = rng.Range(0.0f, c.W), th = rng.Range(70.0f, 130.0f);
     if (std::fabs(tx - px) < 30) continue;
-    PaintTree(bg, tx, hz + rng.Range(4.0f, 18.0f), th, rng.Chance(0.25f) ? TreeKind::kPine : TreeKind::kLeafy,
-              FromHsv(rng.Range(85, 130), 0.55f, rng.Range(0.45f, 0.65f)), Sub(c, 10 + i));
+    if (!c.dense) {
+      PaintTree(bg, tx, hz + rng.Range(4.0f, 18.0f), th, rng.Chance(0.25f) ? TreeKind::kPine : TreeKind::kLeafy,
+                FromHsv(rng.Range(85, 130), 0.55f, rng.Range(0.45f, 0.65f)), Sub(c, 10 + i));
+      continue;
+    }
+    float foot = hz + rng.Range(4.0f, 18.0f);
+    TreeKind kind = rng.Chance(0.25f) ? TreeKind::kPine : TreeKind::kLeafy;
+    float hue = rng.Range(85, 130), value = rng.Range(0.45f, 0.65f);
+    PaintTree(bg, tx, foot, th, kind, FromHsv(hue, 0.55f, value), Sub(c, 10 + i));
+    Obstruct(c, tx - th * 0.1f, foot - th * 0.55f, tx + th * 0.1f, foot);
   }
   bool pond = c.position % 3 == 1 || c.overview;
   if (pond) {
@@ -192,14 +228,27 @@ void Park(Ctx& c) {
         float dx = (x - 75) / 72.0f, dy = (y - 18) / 16.0f;
         if (dx * dx + dy * dy < 1.0f) BlendAt(bg, int(pcx - 75) + x, int(hz + 22) + y, water.At(x, y));
       }
+    Obstruct(c, pcx - 75, hz + 22, pcx + 75, hz + 58);
+    if (c.dense) WaterBand(c, pcx - 55, pcx + 55, hz + 32, hz + 52, 1);
   }
-  for (int i = 0; i < (c.dense ? 6 : 3); ++i)
-    PaintBush(bg, rng.Range(0.0f, c.W - 40), hz + rng.Range(20.0f, 60.0f), rng.Range(30.0f, 55.0f), FromHsv(rng.Range(80, 140), 0.6f, 0.5f), Sub(c, 20 + i));
+  for (int i = 0; i < (c.dense ? 6 : 3); ++i) {
+    if (!c.dense) {
+      PaintBush(bg, rng.Range(0.0f, c.W - 40), hz + rng.Range(20.0f, 60.0f), rng.Range(30.0f, 55.0f), FromHsv(rng.Range(80, 140), 0.6f, 0.5f), Sub(c, 20 + i));
+      continue;
+    }
+    float x = rng.Range(0.0f, c.W - 40), foot = hz + rng.Range(20.0f, 60.0f), w = rng.Range(30.0f,
+                                                                                            55.0f);
+    PaintBush(bg, x, foot, w, FromHsv(rng.Range(80, 140), 0.6f, 0.5f), Sub(c, 20 + i));
+    Obstruct(c, x, foot - w * 0.55f, x + w, foot);
+  }
   float bx = px < c.W * 0.5f ? c.W * 0.62f : c.W * 0.12f;
   PaintBench(bg, bx, hz + 58, 80, Rgb(150, 100, 60));
+  Obstruct(c, bx, hz + 58 - 44, bx + 80, hz + 58);
+  Obstruct(c, bx - 20, hz + 60 - 90, bx - 8, hz + 60);
   ShelfTop(c, bx + 4, bx + 76, hz + 58 - 20, 34, 1, hz + 58);
   PaintLampPost(bg, bx - 14, hz + 60, 90, c.time == Daytime::kNight);
   PaintFence(bg, 0, c.W, hz + 12, 16, false, Rgb(230, 225, 210));
+  if (c.dense) PaintOverhang(bg, c.W, px > c.W * 0.5f, c.W * 0.5f, Rgb(70, 125, 55), Sub(c, 61));
   InitLight(c.s, c.time == Daytime::kNight ? 0.62f : (c.time == Daytime::kDusk ? 0.85f : 1.02f), 0.2f);
   if (c.time == Daytime::kNight) AddGlow(c.s, bx - 14, hz - 25, 120, 0.45f);
   SkyArea(c, 10, 8, c.W - 10, hz - 40, 2);
@@ -220,16 +269,30 @@ void Library(Ctx& c) {
     float x0 = sl[size_t(i)] + 4, x1 = sl[size_t(i) + 1] - 4;
     if (i == win && !c.dense) {
       PaintWindow(bg, {x0 + 10, 30, x1 - 10, hz - 60}, c.time, Rgb(90, 60, 35), true, true, Rgb(120, 30, 40), Sub(c, 3));
+      Fixture(c, x0 + 4, 24, x1 - 4, hz - 56);
       AddGlow(c.s, (x0 + x1) * 0.5f, hz * 0.4f, 120, c.time == Daytime::kNight ? 0.0f : 0.25f);
       ShelfTop(c, x0 + 2, x1 - 2, hz - 53, 34, 2, 0);
     } else {
-      PaintBookcase(bg, {x0, 18, x1, hz - 6}, wood, Sub(c, 10 + i));
+      if (c.dense) {
+        // Whole rows of books, cupboards under them.
+        float y1 = 18 + 34.0f * std::floor((hz - 6 - 18 + 1) / 34.0f) - 1;
+        PaintBookcase(bg, {x0, 18, x1, y1}, wood, Sub(c, 10 + i));
+        if (hz - 6 - y1 > 6) PaintCabinets(bg, {x0 - 4, y1, x1 + 4, hz - 6}, Shade(wood, 1.2f), Sub(c, 70 + i));
+      } else {
+        PaintBookcase(bg, {x0, 18, x1, hz - 6}, wood, Sub(c, 10 + i));
+      }
+      // Things stand here and there in front of the books.
+      if (c.dense)
+        for (float y = 18; y + 34 <= hz - 6 + 1; y += 34) SparseShelf(c, x0 + 2, x1 - 2, y + 30,
+                                                                      26, 0);
+      Fixture(c, x0 - 4, 12, x1 + 4, hz - 6);
     }
   }
   Baseboard(c, hz, Rgb(80, 50, 30));
   // A reading table in front.
   float tx = c.W * (c.position % 2 ? 0.15f : 0.5f);
   PaintTable(bg, tx, tx + 130, hz + 18, 34, Rgb(120, 75, 40), false, Rgb(0, 0, 0));
+  Obstruct(c, tx, hz + 16, tx + 130, hz + 52);
   ShelfTop(c, tx + 4, tx + 126, hz + 18, 42, 3, hz + 52);
   PaintCandle(bg, tx + 112, hz + 18, 14, Rgb(240, 230, 200));
   InitLight(c.s, c.time == Daytime::kNight ? 0.78f : 0.9f, 0.35f);
@@ -255,20 +318,25 @@ void Tavern(Ctx& c) {
     ShelfTop(c, bx0 + 14, bx1 - 14, y, 36, 4, 0);
   }
   PaintCounter(bg, {bx0, hz - 30, bx1, hz + 26}, Rgb(120, 70, 35), Sub(c, 4));
+  Obstruct(c, bx0 - 4, hz - 30, bx1 + 4, hz + 26);
   ShelfTop(c, bx0 + 6, bx1 - 6, hz - 30, 40, 3, hz + 27);
   float fx = barLeft ? c.W * 0.66f : c.W * 0.06f;
   if (c.position % 3 == 0 || c.overview) {
     PaintFireplace(bg, {fx, hz - 90, fx + 100, hz}, Rgb(150, 140, 125), Sub(c, 5));
+    Fixture(c, fx, hz - 90, fx + 100, hz);
     AddGlow(c.s, fx + 50, hz - 20, 140, 0.0f);
   } else {
     PaintBarrel(bg, fx, hz + 10, 42, 56, Rgb(140, 90, 50));
     PaintBarrel(bg, fx + 48, hz + 14, 42, 56, Rgb(130, 85, 45));
+    Obstruct(c, fx - 4, hz + 10 - 56, fx + 46, hz + 10);
+    Obstruct(c, fx + 44, hz + 14 - 56, fx + 94, hz + 14);
     ShelfTop(c, fx + 4, fx + 88, hz + 10 - 58, 30, 2, hz + 15);
     WallArea(c, fx, 20, fx + 100, hz * 0.5f, 40, 1);
   }
   InitLight(c.s, 0.78f, 0.35f);
   for (float lx : {c.W * 0.25f, c.W * 0.7f}) {
     PaintLantern(bg, lx, hz * 0.22f, 10, Rgba(255, 210, 120, 230));
+    Fixture(c, lx - 12, 0, lx + 12, hz * 0.22f + 14);
     DrawLine(bg, lx, 0, lx, hz * 0.22f - 11, 1.2f, Rgb(40, 30, 20));
     AddGlow(c.s, lx, hz * 0.22f, 130, 0.35f);
   }
@@ -289,8 +357,11 @@ void Museum(Ctx& c) {
   for (int i = 0; i < n; ++i) {
     float x0 = sl[size_t(i)], x1 = sl[size_t(i) + 1];
     PaintColumn(bg, x0 - 1, 18, 0, hz, Rgb(225, 220, 205));
+    Fixture(c, x0 - 1, 0, x0 + 17, hz);
     float pw = (x1 - x0) - 50;
-    if (pw > 40) PaintPainting(bg, {x0 + 30, hz * 0.22f, x0 + 30 + pw, hz * 0.22f + pw * 0.65f}, Rgb(180, 140, 50), Sub(c, 10 + i));
+    if (pw > 40) PaintPainting(bg, {x0 + 30, hz * 0.22f, x0 + 30 + pw, hz * 0.22f + pw * 0.65f},
+                               Rgb(180, 140, 50), Sub(c, 10 + i), c.dense ? 0.5f : 0.16f);
+    if (pw > 40) Fixture(c, x0 + 26, hz * 0.22f - 4, x0 + 34 + pw, hz * 0.22f + pw * 0.65f + 6);
   }
   // Exhibits on pedestals, behind a rope.
   int ped = c.dense ? 4 : 3;
@@ -299,8 +370,10 @@ void Museum(Ctx& c) {
     float x = (ps[size_t(i)] + ps[size_t(i) + 1]) * 0.5f - 22;
     float top = hz + 2 - 0.0f;
     PaintPedestal(bg, x, 44, top, hz + 38, Rgb(200, 195, 185));
+    Obstruct(c, x - 4, top, x + 48, hz + 38);
     ShelfTop(c, x - 6, x + 50, top, 58, 1, hz + 39);
   }
+  Obstruct(c, 0, hz + 46, c.W, hz + 80);
   for (float x = 10; x < c.W; x += 80) {
     FillRect(bg, x, hz + 50, x + 4, hz + 80, Rgb(200, 170, 60));
     FillCircle(bg, x + 2, hz + 50, 4, Rgb(230, 200, 80));
@@ -320,9 +393,33 @@ void Theatre(Ctx& c) {
   if (c.position % 2) {
     PaintSky(bg, {0, 0, c.W, hz}, Daytime::kNight, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
     PaintMoon(bg, c.W * 0.5f, hz * 0.3f, 16);
+    if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz * 0.5f}, Daytime::kNight, Sub(c, 62));
     PaintHills(bg, {0, hz * 0.5f, c.W, hz}, Rgb(40, 50, 80), 2, Sub(c, 2));
+    if (c.dense) {
+      // A busier backdrop: a row of houses with lit windows.
+      Rng town(Sub(c, 60), 1);
+      for (float x = -10; x < c.W; x += town.Range(34.0f, 52.0f)) {
+        float hw = town.Range(26.0f, 40.0f), hh = town.Range(30.0f, 60.0f);
+        float base = hz - town.Range(0.0f, 10.0f);
+        float hue = town.Range(0, 360);
+        Color wall = FromHsv(hue, 0.3f, town.Range(0.3f, 0.45f));
+        FillRect(bg, x, base - hh, x + hw, base, wall);
+        float top = base - hh;
+        FillPolygon(bg, {{x - 3, top}, {x + hw + 3, top}, {x + hw * 0.5f, top - hw * 0.45f}},
+                    Rgb(70, 40, 45));
+        for (float wy = top + 6; wy < base - 8; wy += 10)
+          for (float wx = x + 4; wx < x + hw - 6; wx += 8) {
+            Color pane = town.Chance(0.5f) ? Rgb(255, 215, 120) : Shade(wall, 0.5f);
+            FillRect(bg, wx, wy, wx + 4, wy + 5, pane);
+          }
+      }
+    }
   } else {
     PaintSky(bg, {0, 0, c.W, hz}, Daytime::kDusk, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
+    if (c.dense) {
+      PaintCumulus(bg, {0, 0, c.W, hz * 0.6f}, Daytime::kDusk, Sub(c, 61));
+      for (int i = 0; i < 9; ++i) PaintTree(bg, c.W * (0.02f + 0.12f * i), hz - 8, 60, TreeKind::kPine, Rgb(45, 70, 62), Sub(c, 70 + i));
+    }
     for (int i = 0; i < 6; ++i) PaintTree(bg, c.W * (0.1f + 0.16f * i), hz, 90, TreeKind::kPine, Rgb(60, 90, 70), Sub(c, 3 + i));
   }
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(125, 85, 50), Sub(c, 4));
@@ -330,9 +427,16 @@ void Theatre(Ctx& c) {
   Color red = Rgb(160, 25, 35);
   PaintCurtain(bg, {0, 0, c.W * 0.28f, hz + 4}, red, true);
   PaintCurtain(bg, {c.W * 0.72f, 0, c.W, hz + 4}, red, false);
+  Fixture(c, 0, 0, c.W * 0.28f, hz + 4);
+  Fixture(c, c.W * 0.72f, 0, c.W, hz + 4);
+  Fixture(c, 0, 0, c.W, 34);
   ShadeRect(bg, 0, 0, int(c.W), 30, [&](int x, int) { return Shade(red, 0.7f + 0.3f * std::sin(x * 0.25f)); });
   for (float x = 0; x < c.W; x += 24) FillEllipse(bg, x + 12, 30, 12, 8, Shade(red, 0.8f));
   FillRect(bg, 0, 28, c.W, 31, Rgb(220, 180, 60));
+  if (c.dense) {
+    c.s.skyLine = 0.0f;  // the sky is painted cloth: nothing flies there
+    Fixture(c, c.W * 0.28f, 31, c.W * 0.72f, hz);
+  }
   // Footlights and, in front, rows of seats.
   for (float x = 15; x < c.W; x += 40) {
     FillEllipse(bg, x, hz + 8, 7, 3, Rgb(255, 240, 190));
@@ -347,6 +451,7 @@ void Theatre(Ctx& c) {
         FillRoundRect(bg, x, y - 26, x + 26, y, 6, Rgb(130, 20, 30));
         FillRoundRect(bg, x + 2, y - 24, x + 24, y - 14, 4, Rgb(170, 35, 45));
       }
+      if (c.dense) SparseShelf(c, 0, c.W, y - 26, 26, y);
     }
   }
   InitLight(c.s, 0.7f, 0.35f);
@@ -366,18 +471,22 @@ void Motel(Ctx& c) {
   bool left = c.position % 2 == 0;
   float bedX = left ? 10.0f : c.W - 190.0f;
   PaintBed(bg, left ? bedX : bedX + 180, left ? bedX + 180 : bedX, hz + 40, FromHsv(c.rng.Range(0, 360), 0.45f, 0.6f), Sub(c, 3));
+  Obstruct(c, bedX, hz + 40 - 72, bedX + 180, hz + 40);
   float wx = left ? c.W * 0.62f : c.W * 0.12f;
   PaintWindow(bg, {wx, 28, wx + 90, hz * 0.68f}, c.time == Daytime::kDay ? Daytime::kDusk : Daytime::kNight, Rgb(200, 200, 195), false, true, Rgb(150, 110, 60), Sub(c, 4));
+  Fixture(c, wx - 6, 22, wx + 96, hz * 0.68f + 6);
   // Blinds half down and a neon sign outside.
   for (float y = 28; y < 28 + (hz * 0.68f - 28) * 0.4f; y += 4) FillRect(bg, wx, y, wx + 90, y + 2.5f, Rgb(225, 220, 200));
   FillRadialGradient(bg, wx + 60, hz * 0.55f, 30, Rgba(255, 60, 160, 150), Rgba(255, 60, 160, 0));
   // A nightstand with a lamp.
   float nx = left ? bedX + 190 : bedX - 55;
   FillRect(bg, nx, hz + 4, nx + 45, hz + 40, Rgb(120, 80, 50));
+  Obstruct(c, nx, hz + 4, nx + 45, hz + 40);
   FillRect(bg, nx, hz + 4, nx + 45, hz + 7, Rgb(150, 105, 70));
   FillRect(bg, nx + 4, hz + 18, nx + 41, hz + 20, Rgb(80, 50, 30));
   ShelfTop(c, nx + 2, nx + 43, hz + 4, 36, 1, hz + 41);
   PaintDoor(bg, {left ? c.W - 70.0f : 20.0f, hz - 150, left ? c.W - 15.0f : 75.0f, hz - 2}, Rgb(150, 110, 70), Sub(c, 5));
+  Fixture(c, left ? c.W - 74.0f : 16.0f, hz - 154, left ? c.W - 11.0f : 79.0f, hz);
   InitLight(c.s, 0.8f, 0.4f);
   AddGlow(c.s, nx + 22, hz - 20, 130, 0.35f);
   WallArea(c, left ? 20.0f : c.W * 0.55f, 24, left ? c.W * 0.5f : c.W - 20, hz * 0.5f, 44, 1);
@@ -391,6 +500,7 @@ void Cemetery(Ctx& c) {
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   PaintMoon(bg, c.W * c.rng.Range(0.6f, 0.9f), hz * 0.3f, 15);
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 40}, c.time, Sub(c, 60));
   PaintHills(bg, {0, hz - 40, c.W, hz + 2}, Rgb(35, 40, 55), 2, Sub(c, 2));
   // A chapel silhouette on the hill.
   float chx = c.W * c.rng.Range(0.15f, 0.4f);
@@ -401,7 +511,11 @@ void Cemetery(Ctx& c) {
   FillRect(bg, chx + 16, hz - 45, chx + 24, hz - 34, Rgb(255, 210, 120));
   PaintGrass(bg, {0, hz, c.W, c.H}, Rgb(70, 90, 60), Sub(c, 3));
   PaintTree(bg, c.W * (c.position % 2 ? 0.85f : 0.12f), hz + 30, 150, TreeKind::kDead, Rgb(0, 0, 0), Sub(c, 4));
+  Obstruct(c, c.W * (c.position % 2 ? 0.85f : 0.12f) - 12, hz + 30 - 85,
+           c.W * (c.position % 2 ? 0.85f : 0.12f) + 12, hz + 30);
   PaintFence(bg, 0, c.W, hz + 8, 28, true, Rgb(30, 30, 35));
+  if (c.dense) PaintOverhang(bg, c.W, c.position % 2 == 0, c.W * 0.45f, Rgba(0, 0, 0, 0), Sub(c,
+                                                                                              61));
   // Rows of graves, the nearer ones larger.
   Rng& rng = c.rng;
   int rows = 3;
@@ -410,7 +524,15 @@ void Cemetery(Ctx& c) {
     float s = 0.6f + 0.4f * row;
     for (float x = rng.Range(-10.0f, 20.0f); x < c.W; x += rng.Range(55.0f, 90.0f) * s) {
       if (rng.Chance(0.25f)) continue;
-      PaintGravestone(bg, x, y, 26 * s, rng.Range(34.0f, 50.0f) * s, rng.Int(0, 5), Rgb(150, 150, 145), Sub(c, uint32_t(100 + row * 20 + int(x))));
+      if (!c.dense) {
+        PaintGravestone(bg, x, y, 26 * s, rng.Range(34.0f, 50.0f) * s, rng.Int(0, 5), Rgb(150, 150, 145), Sub(c, uint32_t(100 + row * 20 + int(x))));
+        continue;
+      }
+      float gh = rng.Range(34.0f, 50.0f) * s;
+      int style = rng.Int(0, 5);
+      PaintGravestone(bg, x, y, 26 * s, gh, style, Rgb(150, 150, 145), Sub(c,
+                                                                           uint32_t(100 + row * 20 + int(x))));
+      Obstruct(c, x - 6 * s, y - gh, x + 32 * s, y);
     }
   }
   c.s.fogMap.assign(size_t(c.W * c.H), 0.0f);
@@ -436,14 +558,17 @@ void Church(Ctx& c) {
   for (int i = 0; i < n; ++i) {
     float x0 = sl[size_t(i)], x1 = sl[size_t(i) + 1];
     PaintColumn(bg, x0 - 6, 16, 0, hz, Rgb(180, 170, 155));
+    Fixture(c, x0 - 6, 0, x0 + 10, hz);
     float ww = std::min(60.0f, (x1 - x0) - 46);
     float cx = (x0 + x1) * 0.5f;
     PaintStainedGlass(bg, {cx - ww * 0.5f, 22, cx + ww * 0.5f, hz * 0.62f}, Sub(c, 10 + i));
+    Fixture(c, cx - ww * 0.5f - 4, 18, cx + ww * 0.5f + 4, hz * 0.62f + 4);
     AddGlow(c.s, cx, hz * 0.4f, 90, 0.0f);
   }
   // Candles on a stand, pews in rows.
   float ax = c.position % 2 ? c.W * 0.1f : c.W * 0.62f;
   FillRect(bg, ax, hz - 40, ax + 110, hz - 34, Rgb(120, 80, 45));
+  Obstruct(c, ax, hz - 40, ax + 110, hz + 6);
   FillRect(bg, ax + 8, hz - 34, ax + 102, hz + 6, Rgb(140, 95, 55));
   FillRect(bg, ax + 20, hz - 24, ax + 90, hz - 2, Rgb(170, 30, 40));
   FillRect(bg, ax + 50, hz - 24, ax + 60, hz - 2, Rgb(220, 180, 60));
@@ -454,6 +579,8 @@ void Church(Ctx& c) {
     float y = py + row * 45;
     if (y > c.H) break;
     PaintPew(bg, c.position % 2 ? c.W * 0.45f : 10, c.position % 2 ? c.W - 10 : c.W * 0.55f, y, Rgb(120, 75, 40));
+    Obstruct(c, c.position % 2 ? c.W * 0.45f - 4 : 6, y - 40,
+             c.position % 2 ? c.W - 6 : c.W * 0.55f + 4, y);
   }
   InitLight(c.s, 0.75f, 0.45f);
   for (int i = 0; i < n; ++i) AddGlow(c.s, (sl[size_t(i)] + sl[size_t(i) + 1]) * 0.5f, hz * 0.4f, 110, 0.3f);
@@ -467,6 +594,7 @@ void Harbour(Ctx& c) {
   float hz = Horizon(c, 0.38f, 0.5f);
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60));
   PaintHills(bg, {0, hz - 30, c.W, hz}, Rgb(110, 120, 135), 1.5f, Sub(c, 2));
   float pierY = hz + (c.H - hz) * 0.45f;
   PaintWater(bg, {0, hz, c.W, c.H}, Rgb(30, 60, 80), Rgb(120, 150, 170), Sub(c, 3));
@@ -480,12 +608,18 @@ void Harbour(Ctx& c) {
     FillEllipse(bg, x + 5, pierY - 18, 5, 2, Rgb(120, 95, 70));
   }
   PaintBollard(bg, c.W * (lhLeft ? 0.8f : 0.15f), pierY + 30, 16);
+  Obstruct(c, c.W * (lhLeft ? 0.8f : 0.15f) - 10, pierY + 14, c.W * (lhLeft ? 0.8f : 0.15f) + 10,
+           pierY + 30);
+  for (float x = 6; x < c.W; x += 60) Obstruct(c, x, pierY - 20, x + 10, pierY + 6);
   float cx = lhLeft ? c.W * 0.5f : c.W * 0.3f;
   PaintCrate(bg, cx, pierY + 40, 44, Rgb(170, 130, 80), Sub(c, 6));
   PaintCrate(bg, cx + 46, pierY + 40, 38, Rgb(160, 120, 75), Sub(c, 7));
   PaintCrate(bg, cx + 8, pierY, 36, Rgb(175, 135, 85), Sub(c, 8));
+  Obstruct(c, cx, pierY + 40 - 82, cx + 84, pierY + 40);
   ShelfTop(c, cx + 48, cx + 82, pierY + 2, 30, 1, pierY + 41);
   PaintBarrel(bg, lhLeft ? c.W * 0.05f : c.W * 0.75f, pierY + 50, 36, 46, Rgb(120, 80, 45));
+  Obstruct(c, (lhLeft ? c.W * 0.05f : c.W * 0.75f) - 4, pierY + 4,
+           (lhLeft ? c.W * 0.05f : c.W * 0.75f) + 40, pierY + 50);
   c.s.fogMap.assign(size_t(c.W * c.H), 0.0f);
   for (int y = 0; y < int(c.H); ++y)
     for (int x = 0; x < int(c.W); ++x) {
@@ -503,21 +637,32 @@ void Harbour(Ctx& c) {
 void SpookyHouse(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
-  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(85, 60, 90), Rgb(60, 40, 65), 2, Sub(c, 1));
+  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(85, 60, 90), c.dense ? Rgb(150, 115, 150) : Rgb(60, 40,
+                                                                                          65), 2, Sub(c, 1));
   // Torn strips of wallpaper showing the boards beneath.
   Rng& rng = c.rng;
   for (int i = 0; i < 4; ++i) {
     float x = rng.Range(0.0f, c.W - 40), y = rng.Range(10.0f, hz - 60);
     PaintPlanks(bg, {x, y, x + rng.Range(16.0f, 34.0f), y + rng.Range(20.0f, 50.0f)}, Rgb(90, 70, 50), true, 8, Sub(c, 30 + i));
   }
+  if (c.dense)  // damp stains and the grain of old paper
+    ShadeRect(bg, 0, 0, int(c.W), int(hz), [&](int x, int y) {
+      float n = Fbm(Sub(c, 60), x * 0.025f, y * 0.025f, 4);
+      int grain = int(45.0f * HashNoise(Sub(c, 61), x, y));
+      return Rgba(35, 25, 30, n > 0.55f ? std::min(170, int((n - 0.55f) * 900.0f) + grain) : grain);
+    });
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(85, 60, 45), Sub(c, 2));
   Baseboard(c, hz, Rgb(55, 40, 35));
   bool left = c.position % 2 == 0;
   float wx = left ? c.W * 0.6f : c.W * 0.1f;
   PaintWindow(bg, {wx, 26, wx + 80, hz * 0.7f}, Daytime::kNight, Rgb(50, 40, 40), true, true, Rgb(70, 20, 30), Sub(c, 3));
+  Fixture(c, wx - 6, 20, wx + 86, hz * 0.7f + 6);
   float px = left ? c.W * 0.12f : c.W * 0.62f;
-  PaintPainting(bg, {px, 30, px + 60, 110}, Rgb(120, 95, 40), Sub(c, 4));
+  PaintPainting(bg, {px, 30, px + 60, 110}, Rgb(120, 95, 40), Sub(c, 4), c.dense ? 0.5f : 0.16f);
+  Fixture(c, px - 2, 28, px + 64, 116);
   PaintFireplace(bg, {left ? 20.0f : c.W - 130.0f, hz - 80, left ? 130.0f : c.W - 20.0f, hz}, Rgb(110, 100, 100), Sub(c, 5));
+  Obstruct(c, left ? 20.0f : c.W - 130.0f, hz - 80, left ? 130.0f : c.W - 20.0f, hz);
+  Fixture(c, left ? 20.0f : c.W - 130.0f, hz - 80, left ? 130.0f : c.W - 20.0f, hz);
   float fx = left ? 75.0f : c.W - 75.0f;
   ShelfTop(c, fx - 60, fx + 60, hz - 80, 34, 2, 0);
   Cobwebs(c, hz);
@@ -534,6 +679,7 @@ void Forest(Ctx& c) {
   float hz = Horizon(c, 0.45f, 0.58f);
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), false);
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 20}, c.time, Sub(c, 60));
   Rng& rng = c.rng;
   // Layers of trees, paler with distance.
   for (int layer = 0; layer < 3; ++layer) {
@@ -554,12 +700,33 @@ void Forest(Ctx& c) {
   for (int i = 0; i < (c.dense ? 3 : 2); ++i) {
     float x = i == 0 ? (c.position % 2 ? c.W * 0.08f : c.W * 0.86f) : rng.Range(c.W * 0.3f, c.W * 0.7f);
     float tw = rng.Range(18.0f, 28.0f);
-    ShadeRect(bg, int(x - tw), 0, int(x + tw), int(c.H - rng.Range(10.0f, 40.0f)), [&](int px, int py) {
+    float foot = c.H - rng.Range(10.0f, 40.0f);
+    Obstruct(c, x - tw, 0, x + tw, foot);
+    ShadeRect(bg, int(x - tw), 0, int(x + tw), int(foot), [&](int px, int py) {
       float u = (px - (x - tw)) / (2 * tw);
-      return Shade(Rgb(80, 60, 45), (0.45f + 0.7f * u) * (0.8f + 0.4f * ValueNoise(Sub(c, 40), px * 0.4f, py * 0.05f)));
+      float f = (0.45f + 0.7f * u) * (0.8f + 0.4f * ValueNoise(Sub(c, 40), px * 0.4f, py * 0.05f));
+      if (c.dense) {
+        // Furrowed bark, knots and moss, so that every part of a trunk is its own.
+        float groove = ValueNoise(Sub(c, 41), px * 0.35f, py * 0.03f);
+        if (groove > 0.62f) f *= 0.55f;
+        float knot = ValueNoise(Sub(c, 42), px * 0.12f, py * 0.12f);
+        if (knot > 0.8f) f *= 0.6f + 2.0f * (knot - 0.8f);
+        float moss = ValueNoise(Sub(c, 43), px * 0.08f, py * 0.05f);
+        if (moss > 0.72f && u < 0.6f) return Shade(Rgb(85, 120, 55), f * 1.2f);
+      }
+      return Shade(Rgb(80, 60, 45), f);
     });
   }
-  for (int i = 0; i < 3; ++i) PaintBush(bg, rng.Range(0.0f, c.W - 50), hz + rng.Range(40.0f, 80.0f), rng.Range(40.0f, 60.0f), Rgb(50, 90, 55), Sub(c, 50 + i));
+  for (int i = 0; i < 3; ++i) {
+    if (!c.dense) {
+      PaintBush(bg, rng.Range(0.0f, c.W - 50), hz + rng.Range(40.0f, 80.0f), rng.Range(40.0f, 60.0f), Rgb(50, 90, 55), Sub(c, 50 + i));
+      continue;
+    }
+    float x = rng.Range(0.0f, c.W - 50), foot = hz + rng.Range(40.0f, 80.0f), w = rng.Range(40.0f,
+                                                                                            60.0f);
+    PaintBush(bg, x, foot, w, Rgb(50, 90, 55), Sub(c, 50 + i));
+    Obstruct(c, x, foot - w * 0.55f, x + w, foot);
+  }
   if (c.time != Daytime::kNight)
     for (int i = 0; i < 3; ++i) {
       float x = rng.Range(0.0f, c.W);
@@ -572,6 +739,10 @@ void Forest(Ctx& c) {
       c.s.fogMap[size_t(y) * size_t(c.W) + size_t(x)] = band * (0.3f + 0.7f * Fbm(Sub(c, 6), x * 0.02f, y * 0.05f, 3));
     }
   c.s.fog = Rgba(170, 190, 190, 150);
+  if (c.dense) {
+    PaintOverhang(bg, c.W, true, c.W * 0.45f, Rgb(55, 100, 50), Sub(c, 61));
+    PaintOverhang(bg, c.W, false, c.W * 0.4f, Rgb(65, 110, 55), Sub(c, 62));
+  }
   InitLight(c.s, c.time == Daytime::kNight ? 0.6f : 0.8f, 0.45f);
   SkyArea(c, 10, 5, c.W - 10, hz - 20, 1);
   FloorBand(c, 0, c.W, hz + 45, c.H - 4, 66, 5);
@@ -584,6 +755,7 @@ void Swamp(Ctx& c) {
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.3f, hz * 0.35f, 12);
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60));
   PaintHills(bg, {0, hz - 30, c.W, hz + 2}, Rgb(50, 70, 55), 3, Sub(c, 2));
   PaintWater(bg, {0, hz, c.W, c.H}, Rgb(35, 55, 35), Rgb(90, 115, 80), Sub(c, 3));
   PaintLilyPads(bg, {0, hz + 10, c.W, c.H - 10}, Sub(c, 4));
@@ -597,6 +769,8 @@ void Swamp(Ctx& c) {
   PaintGrass(bg, {0, bankY + 18, c.W, c.H}, Rgb(80, 95, 45), Sub(c, 7));
   for (int i = 0; i < 2; ++i) PaintTree(bg, rng.Range(0.0f, c.W), hz + rng.Range(5.0f, 25.0f), rng.Range(100.0f, 150.0f), TreeKind::kWillow, Rgb(70, 95, 55), Sub(c, 8 + i));
   PaintTree(bg, c.position % 2 ? c.W * 0.85f : c.W * 0.1f, bankY + 10, 160, TreeKind::kDead, Rgb(0, 0, 0), Sub(c, 11));
+  Obstruct(c, (c.position % 2 ? c.W * 0.85f : c.W * 0.1f) - 13, bankY + 10 - 90,
+           (c.position % 2 ? c.W * 0.85f : c.W * 0.1f) + 13, bankY + 10);
   for (int i = 0; i < 6; ++i) PaintReeds(bg, rng.Range(0.0f, c.W), bankY + rng.Range(0.0f, 20.0f), rng.Range(30.0f, 55.0f), Sub(c, 20 + i));
   if (c.position % 3 == 0 || c.overview) PaintBridge(bg, c.W * 0.3f, c.W * 0.8f, hz + 30, Rgb(110, 85, 60));
   c.s.fogMap.assign(size_t(c.W * c.H), 0.0f);
@@ -606,6 +780,8 @@ void Swamp(Ctx& c) {
       c.s.fogMap[size_t(y) * size_t(c.W) + size_t(x)] = band * (0.3f + 0.7f * Fbm(Sub(c, 9), x * 0.02f, y * 0.05f, 3));
     }
   c.s.fog = Rgba(180, 200, 170, 160);
+  if (c.dense) PaintOverhang(bg, c.W, c.position % 2 == 1, c.W * 0.45f, Rgb(80, 105, 55), Sub(c,
+                                                                                              61));
   InitLight(c.s, c.time == Daytime::kNight ? 0.62f : 0.82f, 0.45f);
   SkyArea(c, 10, 5, c.W - 10, hz - 30, 2);
   WaterBand(c, 0, c.W, hz + 20, bankY - 6, 2);
@@ -627,16 +803,20 @@ void Prison(Ctx& c) {
   PaintSky(pane, {0, 0, 60, 44}, c.time, Sub(c, 4));
   Draw(bg, pane, int(wx), 30);
   PaintBars(bg, {wx, 30, wx + 60, 74}, 12, Rgb(70, 70, 75));
+  Fixture(c, wx - 4, 26, wx + 64, 78);
   if (c.time != Daytime::kNight) FillPolygon(bg, {{wx, 74}, {wx + 60, 74}, {wx + 120, c.H}, {wx + 20, c.H}}, Rgba(255, 250, 220, 25));
   // The cell bars on one side; a plank bed with chains.
   float cellX = left ? c.W * 0.0f : c.W * 0.72f;
   PaintBars(bg, {cellX, 0, cellX + c.W * 0.28f, c.H - 10}, 18, Rgb(60, 62, 68));
+  Fixture(c, cellX, 0, cellX + c.W * 0.28f, c.H - 10);
   float bx = left ? c.W * 0.38f : c.W * 0.3f;
   FillRect(bg, bx, hz - 10, bx + 120, hz, Rgb(110, 80, 55));
+  Obstruct(c, bx, hz - 10, bx + 120, hz + 20);
   FillRect(bg, bx, hz - 10, bx + 120, hz - 8, Rgb(140, 105, 75));
   for (float lx : {bx + 8, bx + 108}) FillRect(bg, lx, hz, lx + 4, hz + 20, Rgb(80, 60, 40));
   ShelfTop(c, bx + 4, bx + 116, hz - 10, 34, 2, hz + 21);
   for (float cx : {bx - 14, bx + 134}) {
+  Fixture(c, cx - 6, hz - 96, cx + 6, hz - 10);
     for (int k = 0; k < 9; ++k) StrokeEllipse(bg, cx, hz - 90 + k * 8, 2.5f, 4.5f, 1.2f, Rgb(90, 90, 95));
   }
   // Straw on the floor and a torch on the wall.
@@ -647,6 +827,7 @@ void Prison(Ctx& c) {
   }
   float tx = left ? c.W * 0.92f : c.W * 0.06f;
   PaintTorch(bg, tx, hz * 0.45f, 15);
+  Fixture(c, tx - 12, hz * 0.45f - 24, tx + 12, hz * 0.45f + 20);
   InitLight(c.s, 0.66f, 0.5f);
   AddGlow(c.s, wx + 30, 60, 140, c.time == Daytime::kNight ? 0.05f : 0.35f);
   AddGlow(c.s, tx, hz * 0.4f, 170, 0.5f);
@@ -660,6 +841,12 @@ void Restaurant(Ctx& c) {
   float hz = Horizon(c, 0.6f, 0.72f);
   PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(150, 30, 30), Rgb(200, 150, 50), 1 + (c.position % 2) * 2, Sub(c, 1));
   PaintPlanks(bg, {0, hz * 0.72f, c.W, hz}, Rgb(90, 40, 25), true, 26, Sub(c, 2));
+  if (c.dense)  // raised panels
+    for (float x = 6; x + 30 < c.W; x += 44) {
+      StrokeRect(bg, x, hz * 0.72f + 8, x + 36, hz - 10, 2.0f, Rgb(125, 65, 40));
+      StrokeRect(bg, x + 2, hz * 0.72f + 10, x + 34, hz - 12, 1.0f, Rgb(50, 20, 12));
+      FillCircle(bg, x + 18, (hz * 0.72f + hz) * 0.5f, 3, Rgb(200, 160, 50));
+    }
   FillRect(bg, 0, hz * 0.72f - 6, c.W, hz * 0.72f, Rgb(200, 160, 50));
   PaintFloorChecker(bg, {0, hz, c.W, c.H}, Rgb(130, 40, 30), Rgb(60, 25, 20), Sub(c, 3));
   bool left = c.position % 2 == 0;
@@ -670,10 +857,18 @@ void Restaurant(Ctx& c) {
     float dx = x - sx - 45, dy = y - hz * 0.38f;
     if (dx * dx + dy * dy > 41 * 41) return Rgba(0, 0, 0, 0);
     bool lattice = (int(x - sx) % 15 < 2) || (int(y) % 15 < 2);
-    return lattice ? Rgb(60, 25, 15) : Rgb(245, 225, 180);
+    if (lattice) return Rgb(60, 25, 15);
+    if (!c.dense) return Rgb(245, 225, 180);
+    // Bamboo outside throws its shadow on the paper.
+    float stalk = std::fabs(std::fmod(x - sx + 6.0f * std::sin(y * 0.05f), 23.0f) - 11.0f);
+    float leaf = ValueNoise(Sub(c, 62), x * 0.15f, y * 0.3f);
+    float shade = stalk < 2.0f ? 0.72f : (leaf > 0.62f ? 0.8f : 1.0f);
+    return Shade(Rgb(245, 225, 180), shade * (0.92f + 0.1f * HashNoise(Sub(c, 63), x, y)));
   });
   float ax = left ? 20.0f : c.W - 150.0f;
   PaintAquarium(bg, {ax, hz * 0.3f, ax + 120, hz * 0.68f}, Sub(c, 4));
+  Fixture(c, ax - 6, hz * 0.3f - 4, ax + 126, hz - 4);
+  Fixture(c, sx - 2, hz * 0.38f - 48, sx + 92, hz * 0.38f + 48);
   {
     Surface f;
     f.kind = Surface::kWater;
@@ -681,12 +876,16 @@ void Restaurant(Ctx& c) {
     f.maxH = 22; f.minH = 14; f.wanted = c.dense ? 3 : 2;
     c.s.surfaces.push_back(f);
   }
-  FillRect(bg, ax - 4, hz * 0.68f + 3, ax + 124, hz - 4, Rgb(80, 35, 20));
+  if (c.dense) PaintCabinets(bg, {ax - 4, hz * 0.68f + 3, ax + 124, hz - 4}, Rgb(110, 50, 30),
+                             Sub(c, 60));
+  else FillRect(bg, ax - 4, hz * 0.68f + 3, ax + 124, hz - 4, Rgb(80, 35, 20));
   // Round tables with white cloths.
   float tx = left ? c.W * 0.2f : c.W * 0.45f;
   PaintTable(bg, tx, tx + 140, hz + 22, 36, Rgb(90, 40, 20), true, Rgb(240, 235, 225));
+  Obstruct(c, tx - 7, hz + 20, tx + 147, hz + 58);
   ShelfTop(c, tx + 4, tx + 136, hz + 22, 38, 3, hz + 60);
   for (float lx : {c.W * 0.2f, c.W * 0.5f, c.W * 0.8f}) PaintPaperLantern(bg, lx, 26, 18, Rgb(220, 40, 30));
+  for (float lx : {c.W * 0.2f, c.W * 0.5f, c.W * 0.8f}) Fixture(c, lx - 22, 0, lx + 22, 50);
   InitLight(c.s, 0.8f, 0.35f);
   for (float lx : {c.W * 0.2f, c.W * 0.5f, c.W * 0.8f}) AddGlow(c.s, lx, 30, 120, 0.3f);
   FloorBand(c, 0, c.W, hz + 64, c.H - 4, 56, 3);
@@ -702,6 +901,13 @@ void Cave(Ctx& c) {
   float ox = c.W * (0.3f + 0.4f * HashNoise(Sub(c, 7), c.position, 0));
   FillRadialGradient(bg, ox, hz - 20, 100, Rgba(10, 8, 14, 230), Rgba(10, 8, 14, 0));
   FillEllipse(bg, ox, hz - 18, 62, 46, Rgb(12, 10, 16));
+  if (c.dense)  // the passage's own rocks, faintly lit
+    ShadeRect(bg, int(ox - 62), int(hz - 64), int(ox + 62), int(hz + 28), [&](int x, int y) {
+      float dx = (x - ox) / 60.0f, dy = (y - hz + 18) / 44.0f;
+      if (dx * dx + dy * dy > 1.0f) return Rgba(0, 0, 0, 0);
+      float n = Fbm(Sub(c, 60), x * 0.08f, y * 0.08f, 4);
+      return Shade(Rgb(60, 55, 70), 0.3f + 0.9f * n * (1.0f - 0.6f * (dx * dx + dy * dy)));
+    });
   FillRadialGradient(bg, ox, hz - 10, 40, Rgba(80, 140, 200, 70), Rgba(80, 140, 200, 0));
   PaintRock(bg, {0, hz, c.W, c.H}, Rgb(130, 110, 90), Sub(c, 2));
   // Ledges: light top edges on the floor rock.
@@ -717,17 +923,29 @@ void Cave(Ctx& c) {
   bool pool = c.position % 2 == 1 || c.overview;
   if (pool) {
     FillEllipse(bg, c.W * 0.5f, hz + 42, 112, 20, Rgb(60, 50, 45));
+    Obstruct(c, c.W * 0.5f - 112, hz + 22, c.W * 0.5f + 112, hz + 62);
     FillEllipse(bg, c.W * 0.5f, hz + 42, 106, 17, Rgb(25, 75, 100));
     FillEllipse(bg, c.W * 0.5f - 20, hz + 37, 60, 5, Rgba(140, 220, 240, 120));
   }
   Rng& rng = c.rng;
   Color cc[4] = {Rgb(120, 210, 255), Rgb(220, 130, 255), Rgb(130, 255, 190), Rgb(255, 160, 200)};
   int crystals = c.dense ? 6 : 4;
-  for (int i = 0; i < crystals; ++i)
-    PaintCrystals(bg, rng.Range(20.0f, c.W - 20), hz + rng.Range(0.0f, 90.0f), rng.Range(22.0f, 38.0f), cc[i % 4], Sub(c, 10 + i));
+  for (int i = 0; i < crystals; ++i) {
+    if (!c.dense) {
+      PaintCrystals(bg, rng.Range(20.0f, c.W - 20), hz + rng.Range(0.0f, 90.0f), rng.Range(22.0f, 38.0f), cc[i % 4], Sub(c, 10 + i));
+      continue;
+    }
+    float x = rng.Range(20.0f, c.W - 20), foot = hz + rng.Range(0.0f, 90.0f), sz = rng.Range(22.0f,
+                                                                                             38.0f);
+    PaintCrystals(bg, x, foot, sz, cc[i % 4], Sub(c, 10 + i));
+    Obstruct(c, x - sz * 0.6f, foot - sz * 1.1f, x + sz * 0.6f, foot);
+  }
   float t1 = c.W * 0.12f, t2 = c.W * 0.88f;
   PaintTorch(bg, t1, hz * 0.55f, 16);
   PaintTorch(bg, t2, hz * 0.5f, 16);
+  Fixture(c, t1 - 12, hz * 0.55f - 26, t1 + 12, hz * 0.55f + 20);
+  Fixture(c, t2 - 12, hz * 0.5f - 26, t2 + 12, hz * 0.5f + 20);
+  Fixture(c, ox - 66, hz - 68, ox + 66, hz + 30);
   InitLight(c.s, 0.62f, 0.45f);
   AddGlow(c.s, t1, hz * 0.5f, 170, 0.6f);
   AddGlow(c.s, t2, hz * 0.45f, 170, 0.6f);
@@ -735,6 +953,8 @@ void Cave(Ctx& c) {
   WallArea(c, c.W * 0.2f, hz * 0.5f, c.W * 0.8f, hz - 10, 36, 1);
   FloorBand(c, 0, c.W, hz + 45, c.H - 4, 60, 4);
   c.s.lightTint = Rgb(255, 228, 200);
+  c.s.shelfColor = Rgb(120, 108, 100);  // rock ledges
+  if (c.dense) c.s.skyLine = hz * 0.7f;     // bats under the roof
 }
 
 void Barber(Ctx& c) {
@@ -750,11 +970,35 @@ void Barber(Ctx& c) {
     float x0 = sl[size_t(i)] + 10, x1 = sl[size_t(i) + 1] - 10;
     float cx = (x0 + x1) * 0.5f;
     PaintMirror(bg, {cx - 45, 24, cx + 45, hz * 0.62f}, Rgb(160, 120, 60), Rgb(170, 195, 205));
+    if (c.dense) {
+      // The shop seen in the glass: tiles, a shelf of bottles, a lamp.
+      float my = hz * 0.62f;
+      for (float y = my - 6; y > my - (my - 24) * 0.45f; y -= 10) FillRect(bg, cx - 45, y, cx + 45, y + 1, Rgba(120, 140, 140, 110));
+      for (float x = cx - 40; x < cx + 45; x += 10) FillRect(bg, x, my - (my - 24) * 0.45f, x + 1, my, Rgba(120, 140, 140, 110));
+      float sy = 24 + (my - 24) * 0.4f;
+      FillRect(bg, cx - 40, sy, cx + 40, sy + 3, Rgba(230, 230, 230, 200));
+      Rng glass(Sub(c, 60 + uint32_t(i)), 1);
+      for (float x = cx - 36; x < cx + 32; x += glass.Range(7.0f, 13.0f)) {
+        float bh = glass.Range(8.0f, 16.0f);
+        FillRoundRect(bg, x, sy - bh, x + 5, sy, 2, WithAlpha(FromHsv(glass.Range(0, 360), 0.5f,
+                                                                      0.7f), 170));
+      }
+      FillEllipse(bg, cx + glass.Range(-25.0f, 25.0f), 34, 9, 5, Rgba(255, 245, 200, 170));
+    }
+    Fixture(c, cx - 52, 18, cx + 52, hz * 0.62f + 6);
     PaintShelf(bg, cx - 55, cx + 55, hz * 0.7f, Rgb(235, 235, 235));
     ShelfTop(c, cx - 52, cx + 52, hz * 0.7f, 30, 3, 0);
     PaintBarberChair(bg, cx, hz + 40, 60, Rgb(150, 30, 35));
+    Obstruct(c, cx - 27, hz + 40 - 81, cx + 27, hz + 40);
+    if (c.dense) {
+      SparseShelf(c, cx - 20, cx + 20, hz + 40 - 37, 24, hz + 41);
+      for (float by = hz + 40 - 68; by < hz + 40 - 42; by += 7)  // tufted leather
+        for (float bx = cx - 14; bx <= cx + 14; bx += 7) FillCircle(bg, bx + (int(by) % 2) * 3.5f, by, 1.3f, Rgb(95, 15, 20));
+    }
   }
   PaintBarberPole(bg, c.position % 2 ? 14.0f : c.W - 14.0f, 30, 90);
+  Fixture(c, (c.position % 2 ? 14.0f : c.W - 14.0f) - 10, 22,
+          (c.position % 2 ? 14.0f : c.W - 14.0f) + 10, 122);
   InitLight(c.s, 0.95f, 0.3f);
   FloorBand(c, 0, c.W, hz + 50, c.H - 4, 58, 4);
   WallArea(c, 0, 10, c.W, 22, 20, 0);
@@ -772,13 +1016,40 @@ void School(Ctx& c) {
   bool left = c.position % 2 == 0;
   float bx = left ? 20.0f : c.W * 0.42f;
   PaintChalkboard(bg, {bx, 30, bx + c.W * 0.5f, hz * 0.55f}, Sub(c, 4));
+  if (c.dense) {
+    // A full board: a lesson's worth of lines, sums and drawings.
+    Rng chalk(Sub(c, 60), 1);
+    float x1 = bx + c.W * 0.5f - 8, y1 = hz * 0.55f - 6;
+    ShadeRect(bg, int(bx), 30, int(bx + c.W * 0.5f), int(hz * 0.55f), [&](int x, int y) {
+      return Rgba(230, 235, 225, int(10 + 45 * HashNoise(Sub(c, 61), x, y)));  // chalk dust
+    });
+    for (int i = 0; i < 40; ++i) {  // half-wiped chalk
+      float x = chalk.Range(bx + 10, x1), y = chalk.Range(38.0f, y1);
+      float rx = chalk.Range(8.0f, 22.0f), ry = chalk.Range(3.0f, 8.0f);
+      FillEllipse(bg, x, y, rx, ry, Rgba(220, 230, 220, int(chalk.Range(30.0f, 90.0f))));
+    }
+    for (float y = 40; y < y1; y += chalk.Range(9.0f, 13.0f))
+      for (float x = bx + 8 + chalk.Range(0.0f, 20.0f); x < x1 - 8;) {
+        float len = chalk.Range(6.0f, 26.0f);
+        if (x + len > x1) break;
+        if (chalk.Chance(0.25f)) StrokeEllipse(bg, x + 4, y, 4, 4, 1.3f, Rgba(240, 240, 230, 200));
+        else {
+          float ya = y + chalk.Range(-1.5f, 1.5f), yb = y + chalk.Range(-1.5f, 1.5f);
+          DrawLine(bg, x, ya, x + len, yb, 1.3f, Rgba(240, 240, 230, 200));
+        }
+        x += len + chalk.Range(4.0f, 14.0f);
+      }
+  }
+  Fixture(c, bx - 6, 24, bx + c.W * 0.5f + 6, hz * 0.55f + 8);
   float wx = left ? c.W * 0.7f : c.W * 0.06f;
   PaintWindow(bg, {wx, 28, wx + 80, hz * 0.55f}, c.time, Rgb(240, 240, 235), false, false, Rgb(0, 0, 0), Sub(c, 5));
+  Fixture(c, wx - 6, 22, wx + 86, hz * 0.55f + 6);
   // Two pupils' desks.
   for (int i = 0; i < 2; ++i) {
     float dx = c.W * (0.08f + 0.5f * i) + c.rng.Range(-10.0f, 10.0f);
     float dy = hz + 30 + i * 8;
     PaintTable(bg, dx, dx + 110, dy, 32, Rgb(160, 120, 75), false, Rgb(0, 0, 0));
+    Obstruct(c, dx, dy - 2, dx + 110, dy + 32);
     ShelfTop(c, dx + 4, dx + 106, dy, 34, 2, dy + 33);
   }
   InitLight(c.s, c.time == Daytime::kNight ? 0.72f : 0.96f, 0.35f);
@@ -798,9 +1069,13 @@ void Kitchen(Ctx& c) {
   PaintCabinets(bg, {0, 0, wx - 10, hz * 0.32f}, Rgb(170, 130, 85), Sub(c, 3));
   PaintCabinets(bg, {wx + 110, 0, c.W, hz * 0.32f}, Rgb(170, 130, 85), Sub(c, 4));
   PaintWindow(bg, {wx, 26, wx + 100, hz * 0.5f}, c.time, Rgb(245, 245, 240), false, true, Rgb(230, 90, 80), Sub(c, 5));
+  Fixture(c, 0, 0, wx - 10, hz * 0.32f);
+  Fixture(c, wx + 110, 0, c.W, hz * 0.32f);
+  Fixture(c, wx - 6, 20, wx + 106, hz * 0.5f + 6);
   // The counter with cupboards under it, a stove at one end.
   float cy = hz * 0.7f;
   PaintCabinets(bg, {0, cy + 6, c.W, hz}, Rgb(160, 120, 80), Sub(c, 6));
+  Fixture(c, 0, cy, c.W, hz);
   FillRect(bg, 0, cy, c.W, cy + 7, Rgb(90, 85, 80));
   FillRect(bg, 0, cy, c.W, cy + 2, Rgb(150, 145, 140));
   float sx = left ? c.W - 90.0f : 10.0f;
@@ -831,9 +1106,16 @@ void Basement(Ctx& c) {
   FillRect(bg, shx + 2, hz * 0.42f, shx + 6, hz, Rgb(120, 95, 70));
   FillRect(bg, shx + c.W * 0.45f - 6, hz * 0.42f, shx + c.W * 0.45f - 2, hz, Rgb(120, 95, 70));
   float bx = left ? c.W * 0.72f : c.W * 0.1f;
-  if (c.position % 3 != 1 || c.overview) PaintBoiler(bg, bx, hz + 20, 70, 110);
-  else { PaintCrate(bg, bx, hz + 30, 46, Rgb(160, 120, 75), Sub(c, 4)); PaintCrate(bg, bx + 10, hz - 16, 36, Rgb(150, 115, 70), Sub(c, 5)); }
+  if (c.position % 3 != 1 || c.overview) {
+    PaintBoiler(bg, bx, hz + 20, 70, 110);
+    Obstruct(c, bx, hz + 20 - 125, bx + 70, hz + 20);
+  } else {
+    PaintCrate(bg, bx, hz + 30, 46, Rgb(160, 120, 75), Sub(c, 4));
+    PaintCrate(bg, bx + 10, hz - 16, 36, Rgb(150, 115, 70), Sub(c, 5));
+    Obstruct(c, bx, hz - 52, bx + 46, hz + 30);
+  }
   PaintHangingLamp(bg, c.W * 0.5f, 0, 20, Rgb(60, 60, 60));
+  Fixture(c, c.W * 0.5f - 16, 0, c.W * 0.5f + 16, 36);
   Cobwebs(c, hz);
   InitLight(c.s, 0.62f, 0.55f);
   AddGlow(c.s, c.W * 0.5f, 34, 200, 0.55f);
@@ -849,8 +1131,12 @@ void Machine(Ctx& c) {
   PaintPipes(bg, {0, 4, c.W, 60}, Rgb(170, 140, 90), Sub(c, 3));
   float cx = c.W * 0.5f, cy = hz * 0.55f;
   PaintPortal(bg, cx, cy, c.W * 0.17f, hz * 0.38f, Sub(c, 4));
+  Fixture(c, cx - c.W * 0.17f - 10, cy - hz * 0.38f - 10, cx + c.W * 0.17f + 10,
+          cy + hz * 0.38f + 10);
   PaintConsole(bg, {c.W * 0.03f, hz - 50, c.W * 0.28f, hz + 14}, Sub(c, 5));
   PaintConsole(bg, {c.W * 0.72f, hz - 50, c.W * 0.97f, hz + 14}, Sub(c, 6));
+  Obstruct(c, c.W * 0.03f, hz - 50, c.W * 0.28f, hz + 14);
+  Obstruct(c, c.W * 0.72f, hz - 50, c.W * 0.97f, hz + 14);
   // Cables from the consoles to the ring.
   for (int i = 0; i < 3; ++i) {
     float y = hz + 4 + i * 5;
@@ -865,6 +1151,7 @@ void Machine(Ctx& c) {
   AddGlow(c.s, cx, cy, 220, 0.7f);
   FloorBand(c, 0, c.W, hz + 36, c.H - 4, 60, 4);
   c.s.lightTint = Rgb(220, 235, 255);
+  c.s.shelfColor = Rgb(125, 128, 138);  // steel
 }
 
 // Keeps the columns [x0, x0 + w) of a scene that has no props yet.
@@ -886,6 +1173,11 @@ void CropScene(Scene* s, int x0, int w) {
     if (sf.x1 - sf.x0 >= 24.0f) kept.push_back(sf);
   }
   s->surfaces.swap(kept);
+  for (std::vector<Obstacle>* list : {&s->obstacles, &s->fixtures})
+    for (Obstacle& o : *list) {
+      o.x0 -= float(x0);
+      o.x1 -= float(x0);
+    }
   s->w = w;
 }
 
@@ -949,7 +1241,10 @@ Scene BuildPlaceScene(int place, int position, bool dense, int w, int h, const s
     default: Machine(c); break;
   }
   if (fullW != w) CropScene(&s, (fullW - w) * (pan - 1) / 2, w);
-  PopulateSurfaces(&s, sprites, PlaceTheme(place), PlaceExtraTags(place), rng);
+  s.outdoors = place == 2 || place == 8 || place == 10 || place == 12 || place == 13;
+  s.zoom = c.scale;
+  // Pieces pictures are dressed by the picture maker, prop by prop, where things belong.
+  if (!dense) PopulateSurfaces(&s, sprites, PlaceTheme(place), PlaceExtraTags(place), rng);
   if (dense) {
     // Pieces must be found again: lift the darkness and thin the fog.
     for (float& l : s.light) l = 0.5f * (l + std::max(l, 0.95f));
