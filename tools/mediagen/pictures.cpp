@@ -499,21 +499,9 @@ void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, R
 // plain for a piece to be found again gets what belongs there: more things on the floor, a
 // shelf of things or a picture on a wall, a bird in the sky.
 
-struct Box {
-  float x0, y0, x1, y1;
-};
 
 bool Intersects(const Box& a, const Box& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
-// Overlap as a share of the smaller box.
-float OverlapShare(const Box& a, const Box& b) {
-  float ix = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-  float iy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-  if (ix <= 0 || iy <= 0) return 0.0f;
-  float aa = (a.x1 - a.x0) * (a.y1 - a.y0), ab = (b.x1 - b.x0) * (b.y1 - b.y0);
-  return ix * iy / std::max(1.0f, std::min(aa, ab));
 }
 
 Box Outline(const Obstacle& o) { return {o.x0, o.y0, o.x1, o.y1}; }

@@ -286,10 +286,6 @@ void RenderScene(const Scene& s, const std::vector<Prop>& props,
     }
 }
 
-namespace {
-
-struct Box { float x0, y0, x1, y1; };
-
 float OverlapShare(const Box& a, const Box& b) {
   float ix = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
   float iy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
@@ -297,8 +293,6 @@ float OverlapShare(const Box& a, const Box& b) {
   float aa = (a.x1 - a.x0) * (a.y1 - a.y0), ab = (b.x1 - b.x0) * (b.y1 - b.y0);
   return ix * iy / std::max(1.0f, std::min(aa, ab));
 }
-
-}  // namespace
 
 void PopulateSurfaces(Scene* s, const std::vector<Sprite>& sprites, const std::string& theme,
                       const std::vector<std::string>& extra, Rng& rng) {

@@ -116,6 +116,14 @@ std::vector<int> SpritesFor(const std::vector<Sprite>& sprites, const std::vecto
 Scene BuildPlaceScene(int place, int position, bool dense, int w, int h,
                       const std::vector<Sprite>& sprites, uint64_t seed);
 
+// An axis-aligned box in picture pixels.
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+// Overlap of two boxes as a share of the smaller one.
+float OverlapShare(const Box& a, const Box& b);
+
 // The theme tag of a place (1..21) used to pick its sprites, and the tags of the generic
 // sprites that suit it too.
 std::string PlaceTheme(int place);
