@@ -1,5 +1,6 @@
 // The real SDL backend, run through SDL's offscreen video and dummy audio drivers so that it is
 // covered without a display or a sound card. Each test runs in its own process (CTest).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,14 +53,44 @@ TEST(SdlBackendTest, OpensDrawsPresentsAndClosesAWindow) {
   EXPECT_FALSE(DisplayOpen());
 }
 
+// The one window the backend made, found through SDL itself.
+static SDL_Window* TheWindow() {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
+TEST(SdlBackendTest, TheWindowHasItsCaptionPlaceAndFixedSize) {
+  SdlSession sdl("offscreen");
+  SetAppTitle("Quorvane");
+  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
+  SDL_Window* w = TheWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Quorvane");
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &width, &height);
+  EXPECT_EQ(x, 32);
+  EXPECT_EQ(y, 32);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  const Uint32 flags = SDL_GetWindowFlags(w);
+  EXPECT_EQ(flags & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
 TEST(SdlBackendTest, ReopensTheDisplayAsFullScreenAndBack) {
   SdlSession sdl("offscreen");
   ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
   ASSERT_TRUE(OpenDisplay(800, 600, 24, 60)) << CurrentBackend().error();
   EXPECT_TRUE(DisplayFullscreen());
+  ASSERT_NE(TheWindow(), nullptr);
+  EXPECT_NE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
   Flip();
   ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
   EXPECT_FALSE(DisplayFullscreen());
+  ASSERT_NE(TheWindow(), nullptr);
+  EXPECT_EQ(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
   Flip();
 }
 
