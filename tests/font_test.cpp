@@ -202,6 +202,19 @@ TEST_F(FontFileTest, LoadsGlyphImagesAtThePixelSize) {
   EXPECT_GT(font_->glyphs['W'].advance, font_->glyphs['i'].advance);
 }
 
+TEST_F(FontFileTest, AByteAbove127IsTheCharacterOfThatCode) {
+  ASSERT_TRUE(font_);
+  // 0xE9 is e with an acute accent: drawn like an 'e' with a mark above, not skipped.
+  const plat::Glyph& e = font_->glyphs['e'];
+  const plat::Glyph& acute = font_->glyphs[0xE9];
+  ASSERT_TRUE(acute.present);
+  ASSERT_TRUE(acute.image);
+  EXPECT_EQ(acute.advance, e.advance);
+  EXPECT_LT(acute.offsetY, e.offsetY);  // the accent reaches higher
+  plat::SetFont(font_);
+  EXPECT_EQ(plat::TextWidth("caf\xE9"), plat::TextWidth("cafe"));
+}
+
 TEST_F(FontFileTest, GlyphsShareTheBaselineBelowTheAscenderLine) {
   ASSERT_TRUE(font_);
   auto bottom = [&](char c) {
