@@ -136,6 +136,8 @@ const TextCase kTexts[] = {
     {"ControlsAndDeleteDropped", "\t\x1B" "d\x7F" "e\r", {'d', 'e'}},
     {"StrayBytesSkipped", "\x80" "f\xFF" "g\xF8" "h", {'f', 'g', 'h'}},
     {"CutSequenceKeepsTheNextCharacter", "\xC3" "A", {'A'}},
+    {"CutLongerSequenceTypesNothingOfItsOwn", "\xE2\x82" "x\xF0\x9F\x98" "y", {'x', 'y'}},
+    {"OverlongFormsAreNoCharacters", "\xC0\xA0\xC1\xA1\xE0\x80\xA0" "z", {'z'}},
 };
 
 INSTANTIATE_TEST_SUITE_P(SdlInput, SdlTextTest, ::testing::ValuesIn(kTexts),

@@ -32,7 +32,11 @@ void PostUtf8(const char* text) {
     else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
     else { ++p; continue; }
     ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
+    int got = 0;
+    for (; got < extra && (*p & 0xC0) == 0x80; ++got, ++p) cp = (cp << 6) | (*p & 0x3F);
+    // A cut-off or overlong sequence is no character at all, not a stray one.
+    static const unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (got < extra || cp < kLeast[extra]) continue;
     if (cp >= 32 && cp <= 255 && cp != 127) PostChar(int(cp));
   }
 }
