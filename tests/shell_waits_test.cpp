@@ -107,6 +107,13 @@ TEST_F(SplashTest, FadesInOverFiftyFramesThenHoldsASecond) {
       ASSERT_LE((centre[k] >> shift) & 255, (centre[k + 1] >> shift) & 255) << k;
   EXPECT_NE(centre[1] & 0xFFFFFFu, centre[50] & 0xFFFFFFu);
   EXPECT_EQ(centre[50], centre[51]);
+  // Fade frame k shows the splash at alpha k / 50 over black.
+  ASSERT_GT(((centre[51] >> 16) & 255) + ((centre[51] >> 8) & 255) + (centre[51] & 255), 150u);
+  for (size_t k = 1; k <= 50; ++k)
+    for (int shift : {0, 8, 16}) {
+      const double full = (centre[51] >> shift) & 255;
+      EXPECT_NEAR(double((centre[k] >> shift) & 255), full * double(k) / 50.0, 1.5) << k;
+    }
   EXPECT_GE(times[51] - times[1], 49u * 21u - 17u);  // fifty steps of more than 20 ms
   EXPECT_GE(hb.NowMs() - start, 1050u + 1000u);
   EXPECT_FLOAT_EQ(plat::GetAlpha(), 1.0f);
