@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "game_fixture.h"
+#include "screen_fixture.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -143,14 +143,11 @@ bool LooksLikeAlbum(const Frame& f) {
 
 }  // namespace
 
-class AlbumTest : public GameTest {
+class AlbumTest : public ScreenTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    shell.LoadButtons();
-    OpenGameWindow();
+    ScreenTest::SetUp();
     game.LoadGameData();
-    game.LoadSoundEffects();
     game.StartNewGame();
     Game.PlayerName = "Ann";
     Game.GameState = "play game";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "screen_fixture.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
@@ -20,8 +20,6 @@
 using plat::HeadlessBackend;
 
 namespace {
-
-constexpr int kRunawayFrames = 200;
 
 struct Point {
   int x, y;
@@ -69,13 +67,10 @@ Frame OptionsFrame(GameShell& shell, const std::string& hovered, int musicStars,
 
 }  // namespace
 
-class OptionsTest : public GameTest {
+class OptionsTest : public ScreenTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    shell.LoadButtons();
-    OpenGameWindow();
-    game.LoadSoundEffects();
+    ScreenTest::SetUp();
     Shell.MusicChannel = plat::AllocChannel();
     Shell.Fullscreen = "no";
     Shell.CurrentPlayer = 2;
@@ -84,39 +79,14 @@ class OptionsTest : public GameTest {
     ASSERT_FALSE(PlaysAt(Game.Channels[kFxKlick], 0.5f));
   }
 
-  // The scripted player: one step after each presented frame.
-  void Then(std::function<void()> step) { steps.push_back(std::move(step)); }
-  void ClickAt(Point p) {
-    Then([=] { hb.Click(p.x, p.y); });
-  }
+  using ScreenTest::ClickAt;
+  void ClickAt(Point p) { ClickAt(p.x, p.y); }
   void Esc() {
     Then([=] { hb.PressKey(plat::kKeyEscape); });
   }
 
   void RunOptions() {
-    plat::StopChannel(Game.Channels[kFxKlick]);
-    klickFrames.clear();
-    int start = hb.presentCount;
-    hb.onPresent = [&](HeadlessBackend& b) {
-      int frame = b.presentCount - start;
-      if (plat::ChannelPlaying(Game.Channels[kFxKlick])) klickFrames.push_back(frame);
-      plat::StopChannel(Game.Channels[kFxKlick]);
-      if (frame > kRunawayFrames) throw std::runtime_error("the options screen did not end");
-      if (!steps.empty()) {
-        auto step = steps.front();
-        steps.pop_front();
-        step();
-      }
-    };
-    try {
-      game.RunOptionsScreen();
-    } catch (const std::runtime_error& e) {
-      ADD_FAILURE() << e.what();
-    }
-    hb.onPresent = nullptr;
-    presented = hb.presentCount - start;
-    EXPECT_TRUE(steps.empty()) << "the screen ended before the script";
-    steps.clear();
+    RunScripted([&] { game.RunOptionsScreen(); }, "the options screen");
     EXPECT_EQ(Game.GameState, "ok");
   }
 
@@ -144,10 +114,6 @@ class OptionsTest : public GameTest {
   static void SetAllEffectChannels(float volume) {
     for (int k = 0; k < ChannelCount; ++k) plat::SetChannelVolume(Game.Channels[k], volume);
   }
-
-  std::deque<std::function<void()>> steps;
-  std::vector<int> klickFrames;
-  int presented = 0;
 };
 
 TEST_F(OptionsTest, DrawsTheTextsButtonsAndStarsAfterTheFramesClicks) {

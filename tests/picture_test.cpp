@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/picture_puzzle.h"
-#include "game_fixture.h"
+#include "screen_fixture.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/image.h"
@@ -54,14 +54,11 @@ struct Rect {
 
 }  // namespace
 
-class PictureTest : public GameTest {
+class PictureTest : public ScreenTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    OpenGameWindow();
-    shell.LoadButtons();
+    ScreenTest::SetUp();
     game.LoadGameData();
-    game.LoadSoundEffects();
     game.StartNewGame();
   }
 

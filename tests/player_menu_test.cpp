@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "screen_fixture.h"
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
@@ -19,8 +19,6 @@
 using plat::HeadlessBackend;
 
 namespace {
-
-constexpr int kRunawayFrames = 200;
 
 // Where the scripted player clicks.
 constexpr int kCreateX = 400, kCreateY = 125;
@@ -41,14 +39,8 @@ using Rows = std::array<std::string, PlayerSlotCount>;
 
 }  // namespace
 
-class PlayerMenuTest : public GameTest {
+class PlayerMenuTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    shell.LoadButtons();
-    OpenGameWindow();
-    game.LoadSoundEffects();
-  }
 
   static std::string Path(int slot) { return SaveGamePath(slot); }
 
@@ -106,14 +98,6 @@ class PlayerMenuTest : public GameTest {
     return '"' + save.substr(at, save.find('\r', at) - at) + '"';
   }
 
-  // The scripted player: one step after each presented frame, in order.
-  void Then(std::function<void()> step) { steps.push_back(std::move(step)); }
-  void Idle(int frames) {
-    for (int i = 0; i < frames; ++i) Then([] {});
-  }
-  void ClickAt(int x, int y) {
-    Then([=] { hb.Click(x, y); });
-  }
   // A click that opens the name entry, then the name: Enter comes in the frame that takes the
   // last character.
   void ClickThenName(int x, int y, const std::string& name) {
@@ -133,41 +117,11 @@ class PlayerMenuTest : public GameTest {
 
   // Runs the menu with the script; returns its result, or -1 when it does not return.
   int RunMenu(int current) {
-    int start = hb.presentCount;
-    klickFrames.clear();
-    plat::StopChannel(Game.Channels[kFxKlick]);
-    hb.onPresent = [&](HeadlessBackend& b) {
-      int frame = b.presentCount - start;
-      if (plat::ChannelPlaying(Game.Channels[kFxKlick])) klickFrames.push_back(frame);
-      plat::StopChannel(Game.Channels[kFxKlick]);
-      if (frame > kRunawayFrames) throw std::runtime_error("the menu did not return");
-      if (!steps.empty()) {
-        auto step = steps.front();
-        steps.pop_front();
-        step();
-      }
-    };
     int result = -1;
-    try {
-      result = game.RunPlayerMenu(current);
-    } catch (const std::runtime_error& e) {
-      ADD_FAILURE() << e.what();
-    }
-    hb.onPresent = nullptr;
-    presented = hb.presentCount - start;
-    EXPECT_TRUE(steps.empty()) << "the menu returned before the script ended";
-    steps.clear();
+    RunScripted([&] { result = game.RunPlayerMenu(current); }, "the menu");
     return result;
   }
 
-  // The frame as it must look with only the background and `draw` on it.
-  std::vector<uint32_t> Reference(const std::function<void()>& draw) {
-    plat::Cls();
-    plat::DrawImage(*Shell.BackgroundImage, 0, 0);
-    draw();
-    const uint32_t* p = plat::FramePixels();
-    return std::vector<uint32_t>(p, p + plat::kFrameWidth * plat::kFrameHeight);
-  }
   static bool SameRegion(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x1,
                          int y1, int x2, int y2) {
     for (int y = y1; y <= y2; ++y)
@@ -195,9 +149,6 @@ class PlayerMenuTest : public GameTest {
     EXPECT_TRUE(SameRegion(hb.lastFrame, Reference([] {}), x1, y1, x2, y2));
   }
 
-  std::deque<std::function<void()>> steps;
-  std::vector<int> klickFrames;  // frames during which the click sound started
-  int presented = 0;
   std::map<int, std::string> saves;  // bytes written by WriteSave, by slot
 };
 

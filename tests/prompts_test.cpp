@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game_fixture.h"
+#include "screen_fixture.h"
 #include "platform/canvas.h"
 #include "platform/input.h"
 
@@ -18,13 +18,8 @@ constexpr int kRunawayFrames = 300;
 
 }  // namespace
 
-class PromptTest : public GameTest {
+class PromptTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    shell.LoadButtons();
-    OpenGameWindow();
-  }
 
   // Runs `screen` with `script` called after each frame it presents (frame numbers from 1);
   // returns how many frames it presented. A screen that does not return fails the test.
@@ -45,14 +40,6 @@ class PromptTest : public GameTest {
     return hb.presentCount - start;
   }
 
-  // The frame as it must look, drawn into the canvas and copied.
-  std::vector<uint32_t> Reference(const std::function<void()>& draw) {
-    plat::Cls();
-    plat::DrawImage(*Shell.BackgroundImage, 0, 0);
-    draw();
-    const uint32_t* p = plat::FramePixels();
-    return std::vector<uint32_t>(p, p + plat::kFrameWidth * plat::kFrameHeight);
-  }
   std::vector<uint32_t> NameEntryFrame(const std::string& shown) {
     return Reference([&] {
       shell.DrawTextScaled("c", 400, 100, "PLEASE ENTER YOUR NAME:", 48, 0, 0, 0, 0, 0, 0, 0);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "game_fixture.h"
+#include "screen_fixture.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -52,13 +52,10 @@ bool Shows(GameShell& shell, const Frame& f, int x, int y, const Text& text, flo
 
 }  // namespace
 
-class TitleTest : public GameTest {
+class TitleTest : public ScreenTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    shell.LoadButtons();
-    OpenGameWindow();
-    game.LoadSoundEffects();
+    ScreenTest::SetUp();
     Shell.HighscoreScores.assign(kHighscoreCount, 0);
     Shell.HighscoreNames.assign(kHighscoreCount, "");
     plat::StopAllChannels();
