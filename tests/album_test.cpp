@@ -553,49 +553,27 @@ TEST_F(AlbumGameTest, FromTheTitleToAPictureAndBackThenSaveAndExit) {
   game.SaveGame(1);
   WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
 
-  enum Phase { kTitle, kAlbum, kPicture, kBackToAlbum, kTitleAgain, kDone };
-  Phase phase = kTitle;
   int albumVisits = 0;
-  hb.onPresent = [&](HeadlessBackend& b) {
-    bool album = LooksLikeAlbum(b.lastFrame);
-    switch (phase) {
-      case kTitle:
-        if (Game.GameState == "wait") {
-          b.Click(400, 415);  // PLAY GAME
-          phase = kAlbum;
-        }
-        break;
-      case kAlbum:
-        if (album && Game.GameState == "wait") {
-          ++albumVisits;
-          b.Click(kPhotoX[0] + 70, kPhotoY[0] + 60);
-          phase = kPicture;
-        }
-        break;
-      case kPicture:
-        if (Game.GameState == "playpicture") phase = kBackToAlbum;
-        break;
-      case kBackToAlbum:
-        if (album) {
-          ++albumVisits;
-          if (Game.GameState == "wait") b.Click(670, 570);  // SAVE+EXIT
-          phase = kTitleAgain;
-        } else {
-          b.PressKey(plat::kKeyEscape);  // back out of the picture
-        }
-        break;
-      case kTitleAgain:
-        if (!album && Game.GameState == "wait") {
-          b.Click(600, 490);  // EXIT
-          phase = kDone;
-        }
-        break;
-      case kDone:
-        break;
-    }
-  };
-  EXPECT_EQ(RunWholeGame(), 0);
-  EXPECT_EQ(phase, kDone);
+  auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
+  EXPECT_EQ(PlayWholeGame({
+                {Waiting, ClickPlayGame},
+                {[&](HeadlessBackend& b) { return album(b) && Waiting(b); },
+                 [&](HeadlessBackend& b) {
+                   ++albumVisits;
+                   b.Click(kPhotoX[0] + 70, kPhotoY[0] + 60);
+                 }},
+                {[](HeadlessBackend&) { return Game.GameState == "playpicture"; },
+                 [](HeadlessBackend&) {}},
+                {album,
+                 [&](HeadlessBackend& b) {
+                   ++albumVisits;
+                   if (Waiting(b)) ClickSaveExit(b);
+                 },
+                 PressEsc},  // backs out of the picture
+                {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); }, ClickExit},
+            }),
+            0);
+  EXPECT_EQ(stepsTaken, 5u);
   EXPECT_EQ(albumVisits, 2);
   EXPECT_EQ(Game.CurrentPicture, 0);
   EXPECT_EQ(Game.GameState, "exit");
@@ -604,42 +582,24 @@ TEST_F(AlbumGameTest, FromTheTitleToAPictureAndBackThenSaveAndExit) {
 }
 
 TEST_F(AlbumGameTest, AFirstStartGoesThroughTheNewPlayerIntoTheAlbum) {
-  enum Phase { kTitle, kNewPlayer, kTitleAgain, kDone };
-  Phase phase = kTitle;
   const std::string name = "Ann";
   size_t typed = 0;
-  hb.onPresent = [&](HeadlessBackend& b) {
-    bool album = LooksLikeAlbum(b.lastFrame);
-    switch (phase) {
-      case kTitle:
-        if (Game.GameState == "wait") {
-          b.Click(400, 415);  // PLAY GAME
-          phase = kNewPlayer;
-        }
-        break;
-      case kNewPlayer:
-        if (album && Game.GameState == "wait") {
-          b.PressKey(plat::kKeyEscape);
-          phase = kTitleAgain;
-        } else if (typed < name.size()) {
-          b.TypeText(name.substr(typed++, 1));  // the name entry takes one a frame
-        } else if (typed == name.size()) {
-          b.PressKey(plat::kKeyEnter);
-          ++typed;
-        }
-        break;
-      case kTitleAgain:
-        if (!album && Game.GameState == "wait") {
-          b.PressKey(plat::kKeyEscape);
-          phase = kDone;
-        }
-        break;
-      case kDone:
-        break;
-    }
-  };
-  EXPECT_EQ(RunWholeGame(), 0);
-  EXPECT_EQ(phase, kDone);
+  auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
+  EXPECT_EQ(PlayWholeGame({
+                {Waiting, ClickPlayGame},
+                {[&](HeadlessBackend& b) { return album(b) && Waiting(b); }, PressEsc,
+                 [&](HeadlessBackend& b) {
+                   if (typed < name.size()) {
+                     b.TypeText(name.substr(typed++, 1));  // the name entry takes one a frame
+                   } else if (typed == name.size()) {
+                     b.PressKey(plat::kKeyEnter);
+                     ++typed;
+                   }
+                 }},
+                {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); }, PressEsc},
+            }),
+            0);
+  EXPECT_EQ(stepsTaken, 3u);
   EXPECT_EQ(Shell.CurrentPlayer, 1);
   EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
   EXPECT_EQ(SaveLine(1, 7), "Ann");
@@ -659,38 +619,22 @@ TEST_F(AlbumGameTest, ContinuingAFinishedGameStartsTheAdventureAnew) {
   game.SaveGame(1);
   WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
 
-  enum Phase { kTitle, kPrompt, kTitleAgain, kDone };
-  Phase phase = kTitle;
-  hb.onPresent = [&](HeadlessBackend& b) {
-    bool album = LooksLikeAlbum(b.lastFrame);
-    switch (phase) {
-      case kTitle:
-        if (Game.GameState == "wait") {
-          b.Click(400, 415);  // PLAY GAME
-          phase = kPrompt;
-        }
-        break;
-      case kPrompt:
-        if (album && Game.GameState == "wait") {
-          EXPECT_EQ(Game.Place, 1);
-          b.Click(670, 570);  // SAVE+EXIT
-          phase = kTitleAgain;
-        } else if (!album) {
-          b.Click(400, 230);  // CONTINUE GAME, once the prompt is up
-        }
-        break;
-      case kTitleAgain:
-        if (!album && Game.GameState == "wait") {
-          b.RequestQuit();
-          phase = kDone;
-        }
-        break;
-      case kDone:
-        break;
-    }
-  };
-  EXPECT_EQ(RunWholeGame(), 0);
-  EXPECT_EQ(phase, kDone);
+  auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
+  EXPECT_EQ(PlayWholeGame({
+                {Waiting, ClickPlayGame},
+                {[&](HeadlessBackend& b) { return album(b) && Waiting(b); },
+                 [](HeadlessBackend& b) {
+                   EXPECT_EQ(Game.Place, 1);
+                   ClickSaveExit(b);
+                 },
+                 [&](HeadlessBackend& b) {
+                   if (!album(b)) ClickContinueGame(b);  // once the prompt is up
+                 }},
+                {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); },
+                 [](HeadlessBackend& b) { b.RequestQuit(); }},
+            }),
+            0);
+  EXPECT_EQ(stepsTaken, 3u);
   EXPECT_EQ(SaveLine(1, 1), "0");
   EXPECT_EQ(SaveLine(1, 2), "1");
   EXPECT_EQ(SaveLine(1, 4), "200");
@@ -712,41 +656,23 @@ TEST_F(AlbumGameTest, WithSixPlayersAndNoneChosenTheOnePickedContinuesTheirOwnGa
     before.push_back(DiskBytes(SaveGamePath(slot)));
   }
 
-  enum Phase { kTitle, kMenu, kTitleAgain, kDone };
-  Phase phase = kTitle;
   int32_t placeInAlbum = 0;
-  hb.onPresent = [&](HeadlessBackend& b) {
-    bool album = LooksLikeAlbum(b.lastFrame);
-    switch (phase) {
-      case kTitle:
-        if (Game.GameState == "wait") {
-          b.Click(400, 415);  // PLAY GAME
-          phase = kMenu;
-        }
-        break;
-      case kMenu:
-        if (album && Game.GameState == "wait") {
-          placeInAlbum = Game.Place;
-          b.Click(670, 570);  // SAVE+EXIT
-          phase = kTitleAgain;
-        } else if (Shell.CurrentPlayer == 0) {
-          b.Click(200, 545);  // SELECT, the bar on the first row
-        } else {
-          b.Click(400, 230);  // CONTINUE GAME
-        }
-        break;
-      case kTitleAgain:
-        if (!album && Game.GameState == "wait") {
-          b.PressKey(plat::kKeyEscape);
-          phase = kDone;
-        }
-        break;
-      case kDone:
-        break;
-    }
-  };
-  EXPECT_EQ(RunWholeGame(), 0);
-  EXPECT_EQ(phase, kDone);
+  auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
+  EXPECT_EQ(PlayWholeGame({
+                {Waiting, ClickPlayGame},
+                {[&](HeadlessBackend& b) { return album(b) && Waiting(b); },
+                 [&](HeadlessBackend& b) {
+                   placeInAlbum = Game.Place;
+                   ClickSaveExit(b);
+                 },
+                 [](HeadlessBackend& b) {
+                   if (Shell.CurrentPlayer == 0) b.Click(200, 545);  // SELECT, on the first row
+                   else ClickContinueGame(b);
+                 }},
+                {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); }, PressEsc},
+            }),
+            0);
+  EXPECT_EQ(stepsTaken, 3u);
   EXPECT_EQ(placeInAlbum, 3);
   EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
   EXPECT_EQ(SaveLine(1, 1), "1000");
@@ -772,55 +698,38 @@ TEST_F(AlbumGameTest, ThePromptClicksThenStartsAnewOrGoesOnWithTheSave) {
     game.SaveGame(1);
     WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
 
-    enum Phase { kTitle, kPrompt, kAnswered, kTitleAgain, kDone };
-    Phase phase = kTitle;
     int afterAnswer = 0, framesBeforeAlbum = -1;
     bool klickAfterPrompt = false;
     int32_t placeInAlbum = 0, scoreInAlbum = -1;
-    hb.onPresent = [&](HeadlessBackend& b) {
-      const bool album = LooksLikeAlbum(b.lastFrame);
-      switch (phase) {
-        case kTitle:
-          if (Game.GameState == "wait") {
-            b.Click(400, 415);  // PLAY GAME
-            phase = kPrompt;
-          }
-          break;
-        case kPrompt:
-          // The prompt stands on the plain background; the title's last frame comes first.
-          if ((At(b.lastFrame, 5, 5) & 0xFFFFFFu) ==
-              (Shell.BackgroundImage->pixels[5 * plat::kFrameWidth + 5] & 0xFFFFFFu)) {
-            b.Click(400, c.buttonY);
-            phase = kAnswered;
-          }
-          break;
-        case kAnswered:
-          ++afterAnswer;
-          // The prompt's last frame, then the sound, then what follows it.
-          if (afterAnswer == 1) plat::StopChannel(Game.Channels[kFxKlick]);
-          if (afterAnswer == 2) klickAfterPrompt = plat::ChannelPlaying(Game.Channels[kFxKlick]);
-          if (album && Game.GameState == "wait") {
-            framesBeforeAlbum = afterAnswer - 2;
-            placeInAlbum = Game.Place;
-            scoreInAlbum = Game.Score;
-            b.Click(670, 570);  // SAVE+EXIT
-            phase = kTitleAgain;
-          } else {
-            b.Click(10, 10);  // passes the story's waits
-          }
-          break;
-        case kTitleAgain:
-          if (!album && Game.GameState == "wait") {
-            b.PressKey(plat::kKeyEscape);
-            phase = kDone;
-          }
-          break;
-        case kDone:
-          break;
-      }
-    };
-    EXPECT_EQ(RunWholeGame(), 0);
-    EXPECT_EQ(phase, kDone);
+    auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
+    EXPECT_EQ(
+        PlayWholeGame({
+            {Waiting, ClickPlayGame},
+            // The prompt stands on the plain background; the title's last frame comes first.
+            {[](HeadlessBackend& b) {
+               return (At(b.lastFrame, 5, 5) & 0xFFFFFFu) ==
+                      (Shell.BackgroundImage->pixels[5 * plat::kFrameWidth + 5] & 0xFFFFFFu);
+             },
+             [&](HeadlessBackend& b) { b.Click(400, c.buttonY); }},
+            {[&](HeadlessBackend& b) {
+               ++afterAnswer;
+               // The prompt's last frame, then the sound, then what follows it.
+               if (afterAnswer == 1) plat::StopChannel(Game.Channels[kFxKlick]);
+               if (afterAnswer == 2)
+                 klickAfterPrompt = plat::ChannelPlaying(Game.Channels[kFxKlick]);
+               return album(b) && Waiting(b);
+             },
+             [&](HeadlessBackend& b) {
+               framesBeforeAlbum = afterAnswer - 2;
+               placeInAlbum = Game.Place;
+               scoreInAlbum = Game.Score;
+               ClickSaveExit(b);
+             },
+             [](HeadlessBackend& b) { b.Click(10, 10); }},  // passes the story's waits
+            {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); }, PressEsc},
+        }),
+        0);
+    EXPECT_EQ(stepsTaken, 4u);
     EXPECT_TRUE(klickAfterPrompt);
     EXPECT_EQ(placeInAlbum, c.place);
     EXPECT_EQ(scoreInAlbum, c.score);

@@ -33,52 +33,34 @@ TEST_F(EndingGameTest, SolvingTheLastPictureEndsTheAdventureAndEntersTheScore) {
   game.SaveGame(1);
   WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
 
-  enum Phase { kTitle, kPrompt, kPicture, kFinishing, kDone };
-  Phase phase = kTitle;
   bool sawPicture = false, sawEndingWhite = false, sawPlaceAfterLast = false;
-  hb.onPresent = [&](HeadlessBackend& b) {
-    const PictureSession* s = OpenPictureSession();
-    const bool wait = Game.GameState == "wait";
-    switch (phase) {
-      case kTitle:
-        if (wait) {
-          b.Click(400, 415);  // PLAY GAME
-          phase = kPrompt;
-        }
-        break;
-      case kPrompt:
-        if (Game.Place == 20 && Game.TimeLeft == 300 && wait) {  // the album's first frame
-          b.Click(525 + 70, 395 + 60);  // photo 9: picture 199
-          phase = kPicture;
-        } else {
-          b.Click(400, 230);  // CONTINUE GAME, once the prompt is up
-        }
-        break;
-      case kPicture:
-        if (s) {
-          sawPicture = true;
-          ClickZone(b, 4);  // the missing item
-          phase = kFinishing;
-        }
-        break;
-      case kFinishing:
-        if (Game.Place > 20 && Game.GameState == "gameover") {
-          const uint32_t* px = plat::FramePixels();
-          if (px[0] == kWhite && px[plat::kFrameWidth * plat::kFrameHeight - 1] == kWhite)
-            sawEndingWhite = true;
-        }
-        if (Game.Place > 21) sawPlaceAfterLast = true;
-        if (wait && Game.Place == 21) {  // back on the title, with the saved game reloaded
-          b.Click(600, 490);  // EXIT
-          phase = kDone;
-        }
-        break;
-      case kDone:
-        break;
-    }
-  };
-  EXPECT_EQ(RunWholeGame(), 0);
-  ASSERT_EQ(phase, kDone);
+  ASSERT_EQ(PlayWholeGame({
+                {Waiting, ClickPlayGame},
+                {[](HeadlessBackend& b) {  // the album's first frame
+                   return Game.Place == 20 && Game.TimeLeft == 300 && Waiting(b);
+                 },
+                 [](HeadlessBackend& b) { b.Click(525 + 70, 395 + 60); },  // picture 199
+                 ClickContinueGame},  // once the prompt is up
+                {[](HeadlessBackend&) { return OpenPictureSession() != nullptr; },
+                 [&](HeadlessBackend& b) {
+                   sawPicture = true;
+                   ClickZone(b, 4);  // the missing item
+                 }},
+                {[&](HeadlessBackend& b) {
+                   if (Game.Place > 20 && Game.GameState == "gameover") {
+                     const uint32_t* px = plat::FramePixels();
+                     if (px[0] == kWhite &&
+                         px[plat::kFrameWidth * plat::kFrameHeight - 1] == kWhite)
+                       sawEndingWhite = true;
+                   }
+                   if (Game.Place > 21) sawPlaceAfterLast = true;
+                   // Back on the title, with the saved game reloaded.
+                   return Waiting(b) && Game.Place == 21;
+                 },
+                 ClickExit},
+            }),
+            0);
+  ASSERT_EQ(stepsTaken, 4u);
   EXPECT_TRUE(sawPicture);
   EXPECT_TRUE(sawEndingWhite);
   EXPECT_FALSE(sawPlaceAfterLast);

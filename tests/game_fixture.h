@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "builtin_files.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "game/game.h"
 #include "headless_fixture.h"
 #include "shell/shell.h"
@@ -76,6 +79,41 @@ class GameTest : public HeadlessTest {
     }
     return -1;
   }
+  // A scripted player for the whole game: each step is taken at the first presented frame at
+  // which its `when` holds; on the frames before, `meanwhile` (when given) acts instead.
+  struct Step {
+    std::function<bool(plat::HeadlessBackend&)> when;
+    std::function<void(plat::HeadlessBackend&)> act;
+    std::function<void(plat::HeadlessBackend&)> meanwhile = nullptr;
+  };
+  // Runs the whole game with the steps in order; returns its exit code and leaves in
+  // `stepsTaken` how many steps were taken.
+  int PlayWholeGame(std::vector<Step> steps) {
+    stepsTaken = 0;
+    hb.onPresent = [&](plat::HeadlessBackend& b) {
+      if (stepsTaken >= steps.size()) return;
+      Step& step = steps[stepsTaken];
+      if (step.when(b)) {
+        ++stepsTaken;
+        step.act(b);
+      } else if (step.meanwhile) {
+        step.meanwhile(b);
+      }
+    };
+    const int code = RunWholeGame();
+    hb.onPresent = nullptr;
+    return code;
+  }
+  size_t stepsTaken = 0;
+
+  // Where the scripted player clicks on the title and in the album.
+  static void ClickPlayGame(plat::HeadlessBackend& b) { b.Click(400, 415); }
+  static void ClickExit(plat::HeadlessBackend& b) { b.Click(600, 490); }
+  static void ClickSaveExit(plat::HeadlessBackend& b) { b.Click(670, 570); }
+  static void ClickContinueGame(plat::HeadlessBackend& b) { b.Click(400, 230); }
+  static void PressEsc(plat::HeadlessBackend& b) { b.PressKey(plat::kKeyEscape); }
+  static bool Waiting(plat::HeadlessBackend&) { return Game.GameState == "wait"; }
+
   // Opens the window as the game does, with the game font.
   void OpenGameWindow() {
     shell.OpenGraphics();

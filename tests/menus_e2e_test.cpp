@@ -21,55 +21,30 @@ class MenusGameTest : public GameTest {};
 
 TEST_F(MenusGameTest, HighscoresAndOptionsLeadBackToTheTitle) {
   WriteDisk("data/settings.dat", "7\r\n8\r\nno\r\n0\r\n");
-  enum Phase { kTitle, kHighscores, kTitleAgain, kOptions, kOptionsOk, kTitleLast, kDone };
-  Phase phase = kTitle;
   int titleVisits = 0;
-  hb.onPresent = [&](HeadlessBackend& b) {
-    const bool title = Game.GameState == "wait" && !OnBackground(b.lastFrame);
-    switch (phase) {
-      case kTitle:
-        if (title) {
-          ++titleVisits;
-          b.Click(200, 487);  // HIGHSCORES
-          phase = kHighscores;
-        }
-        break;
-      case kHighscores:
-        if (Game.GameState == "highscores" && OnBackground(b.lastFrame)) {
-          b.RequestQuit();  // the list takes the close request for itself
-          phase = kTitleAgain;
-        }
-        break;
-      case kTitleAgain:
-        if (title) {
-          ++titleVisits;
-          b.Click(400, 487);  // OPTIONS
-          phase = kOptions;
-        }
-        break;
-      case kOptions:
-        if (Game.GameState == "wait" && OnBackground(b.lastFrame)) {
-          b.Click(690, 205);  // music +
-          phase = kOptionsOk;
-        }
-        break;
-      case kOptionsOk:
-        b.Click(675, 540);  // OK
-        phase = kTitleLast;
-        break;
-      case kTitleLast:
-        if (title) {
-          ++titleVisits;
-          b.Click(600, 487);  // EXIT
-          phase = kDone;
-        }
-        break;
-      case kDone:
-        break;
-    }
+  auto title = [](HeadlessBackend& b) { return Waiting(b) && !OnBackground(b.lastFrame); };
+  auto titleThenClick = [&](int x, int y) {
+    return [&titleVisits, x, y](HeadlessBackend& b) {
+      ++titleVisits;
+      b.Click(x, y);
+    };
   };
-  EXPECT_EQ(RunWholeGame(), 0);
-  EXPECT_EQ(phase, kDone);
+  EXPECT_EQ(PlayWholeGame({
+                {title, titleThenClick(200, 487)},  // HIGHSCORES
+                {[](HeadlessBackend& b) {
+                   return Game.GameState == "highscores" && OnBackground(b.lastFrame);
+                 },
+                 // The list takes the close request for itself.
+                 [](HeadlessBackend& b) { b.RequestQuit(); }},
+                {title, titleThenClick(400, 487)},  // OPTIONS
+                {[](HeadlessBackend& b) { return Waiting(b) && OnBackground(b.lastFrame); },
+                 [](HeadlessBackend& b) { b.Click(690, 205); }},  // music +
+                {[](HeadlessBackend&) { return true; },
+                 [](HeadlessBackend& b) { b.Click(675, 540); }},  // OK
+                {title, titleThenClick(600, 487)},                // EXIT
+            }),
+            0);
+  EXPECT_EQ(stepsTaken, 6u);
   EXPECT_EQ(titleVisits, 3);
   EXPECT_EQ(DiskBytes("data/settings.dat"), "8\r\n8\r\nno\r\n0\r\n");
 }
