@@ -1,7 +1,6 @@
 // GENERATOR-INTERNAL: the music and the ten effect sounds, synthesised here and encoded as
 // Ogg Vorbis at 44,100 Hz. Every random choice comes from fixed seeds, and libvorbisenc gives
 // the same bytes for the same samples and settings, so the output never changes by itself.
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "mediagen.h"
 #include "raster.h"  // Rng
+#include "vorbis_encode.h"
 
 namespace mediagen {
 namespace {
@@ -194,67 +194,12 @@ void FadeEdges(std::vector<float>& m, float inSeconds, float outSeconds) {
 
 std::vector<uint8_t> EncodeVorbis(const std::vector<const std::vector<float>*>& channels, float quality,
                                   int serial) {
-  const int ch = int(channels.size());
-  const size_t frames = channels[0]->size();
-  std::vector<uint8_t> out;
-  auto append = [&out](const ogg_page& og) {
-    out.insert(out.end(), og.header, og.header + og.header_len);
-    out.insert(out.end(), og.body, og.body + og.body_len);
-  };
-
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, ch, kRate, quality) != 0) {
-    vorbis_info_clear(&vi);
-    throw std::runtime_error("vorbis encoder refused the settings");
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_comment_add_tag(&vc, "ENCODER", "mediagen");
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, serial);
-
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page og;
-  while (ogg_stream_flush(&os, &og)) append(og);
-
-  auto drain = [&]() {
-    ogg_packet op;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) append(og);
-      }
-    }
-  };
-  const size_t chunk = 4096;
-  for (size_t pos = 0; pos < frames; pos += chunk) {
-    size_t n = std::min(chunk, frames - pos);
-    float** buf = vorbis_analysis_buffer(&vd, int(n));
-    for (int c = 0; c < ch; ++c)
-      for (size_t i = 0; i < n; ++i) buf[c][i] = std::clamp((*channels[size_t(c)])[pos + i], -1.0f, 1.0f);
-    vorbis_analysis_wrote(&vd, int(n));
-    drain();
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &og)) append(og);
-
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
+  std::vector<uint8_t> out =
+      ::EncodeVorbis(int(channels.size()), long(channels[0]->size()), kRate, quality, serial,
+                     "mediagen", [&](int c, long i) {
+                       return std::clamp((*channels[size_t(c)])[size_t(i)], -1.0f, 1.0f);
+                     });
+  if (out.empty()) throw std::runtime_error("vorbis encoder refused the settings");
   return out;
 }
 
