@@ -28,19 +28,10 @@ plat::ImagePtr LoadBackdrop(int32_t place) {
   return plat::LoadImage("incbin::data/screens/place" + plat::IntToText(place) + ".png");
 }
 
-// The backdrop is 400x300 and fills the frame at twice its size, replacing every pixel.
-void DrawBackdrop(const plat::ImagePtr& backdrop) {
-  plat::SetBlend(plat::kBlendSolid);
-  plat::SetScale(2, 2);
-  if (backdrop) plat::DrawImage(*backdrop, 0, 0);
-}
-
 void RestoreStrip(const plat::ImagePtr& backdrop, int y, int height) {
   plat::SetViewport(0, y, plat::kFrameWidth, height);
-  DrawBackdrop(backdrop);
+  DrawPlaceBackdrop(backdrop);
   plat::SetViewport(0, 0, plat::kFrameWidth, plat::kFrameHeight);
-  plat::SetBlend(plat::kBlendAlpha);
-  plat::SetScale(1, 1);
 }
 
 // Minutes without leading zeros, seconds always two digits: 1380 -> "23:00", 65 -> "1:05".
@@ -83,6 +74,15 @@ bool IsRealPlace(int32_t place) { return place >= 1 && place <= PlaceCount; }
 
 }  // namespace
 
+void DrawPlaceBackdrop(const plat::ImagePtr& backdrop) {
+  plat::SetBlend(plat::kBlendSolid);
+  plat::SetColor(255, 255, 255);
+  plat::SetScale(2, 2);
+  if (backdrop) plat::DrawImage(*backdrop, 0, 0);
+  plat::SetScale(1, 1);
+  plat::SetBlend(plat::kBlendAlpha);
+}
+
 void PuzzleGame::RunAlbumScreen() {
   GameShell& shell = *ShellInstance;
 
@@ -112,10 +112,7 @@ void PuzzleGame::RunAlbumScreen() {
   PlayEffect(kFxSwitchpage);
 
   for (;;) {
-    DrawBackdrop(backdrop);
-    plat::SetScale(1, 1);
-    plat::SetColor(255, 255, 255);
-    plat::SetBlend(plat::kBlendAlpha);
+    DrawPlaceBackdrop(backdrop);
     DrawScore(shell);
     DrawPlaceName(shell);
     if (solved < kPhotosPerPlace) DrawHeadline(shell, "SELECT A PHOTO", 40, 15);
@@ -223,9 +220,7 @@ void PuzzleGame::RunAlbumScreen() {
 
   ShowMapTravel();
   backdrop = LoadBackdrop(Game.Place);
-  DrawBackdrop(backdrop);
-  plat::SetScale(1, 1);
-  plat::SetBlend(plat::kBlendAlpha);
+  DrawPlaceBackdrop(backdrop);
   plat::Flip();
   shell.WaitOrClick(5000, 1);
   Game.TimeLeft = PlaceTimeBase - kPlaceTimePerPlace * Game.Place;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/image.h"
 #include "platform/text.h"
 #include "shell/shell.h"
 
@@ -89,6 +90,10 @@ void CreateGameTables();
 void PlayEffect(int k);
 // Sets all ten effect channels to FxVolume / 10.
 void ApplyEffectsVolume();
+// Draws a 400x300 place backdrop over the whole frame at twice its size, replacing every pixel;
+// leaves scale 1, colour white and alpha blending.
+void DrawPlaceBackdrop(const plat::ImagePtr& backdrop);
+
 // "data/savegame<slot>.dat"
 Text SaveGamePath(int32_t slot);
 

@@ -8,8 +8,7 @@
 void PuzzleGame::ShowHighscores() {
   GameShell& shell = *ShellInstance;
   plat::FlushMouse();  // a click made before the list opened does not close it
-  plat::Cls();
-  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+  ClearToBackground();
   shell.DrawTextScaled("c", 400, 30, "HIGHSCORES", 48, 0, 0, 0, 0, 0, 0, 0);
   for (int i = 0; i < kHighscoreCount; ++i) {
     int y = 100 + 40 * i;

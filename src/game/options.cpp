@@ -36,8 +36,7 @@ bool Button(GameShell& shell, float x1, float y1, float x2, float y2, const Text
 }
 
 void RunOptionsFrame(GameShell& shell) {
-  plat::Cls();
-  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+  ClearToBackground();
   shell.DrawTextScaled("c", 400, 30, "GAME OPTIONS", 64, 140, 100, 0, 0, 0, 0, 0);
   shell.DrawTextScaled("0", 100, 130, "MUSIC VOLUME", 48, 0, 0, 0, 0, 0, 0, 0);
   shell.DrawTextScaled("0", 100, 260, "FX VOLUME", 48, 0, 0, 0, 0, 0, 0, 0);

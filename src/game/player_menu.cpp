@@ -29,17 +29,13 @@ int32_t ScanSlots(PuzzleGame& game, SlotNameList& names) {
   return highest;
 }
 
-void DrawBackdrop() {
-  plat::Cls();
-  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
-}
 
 // The confirmation borrows the prompt's rows, so its DELETE zone is wider than the button.
 bool ConfirmDelete(GameShell& shell, const Text& name) {
   Text answer = "wait";
   plat::FlushMouse();
   while (answer == "wait") {
-    DrawBackdrop();
+    ClearToBackground();
     shell.DrawTextScaled("c", 400, 30, "DELETE PLAYER?", 48, 0, 0, 0, 0, 0, 0, 0);
     shell.DrawTextScaled("c", 400, 100, name, 64, 70, 50, 0, 0, 0, 0, 0);
     shell.DrawTextScaled("c", 400, 260, "Choosing DELETE will delete your saved game!", 24, 0, 0, 0,
@@ -103,7 +99,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
   };
 
   while (state != "fertig") {
-    DrawBackdrop();
+    ClearToBackground();
     shell.DrawTextScaled("c", 400, 20, "SELECT PLAYER:", 48, 0, 0, 0, 0, 0, 0, 0);
     if (slotCount > 0) {
       for (int32_t b = 1; b <= PlayerSlotCount; ++b) {

@@ -10,16 +10,6 @@
 
 namespace {
 
-// Backdrops are 400x300 and fill the frame at twice their size.
-void DrawBackdrop(const plat::ImagePtr& image) {
-  plat::SetBlend(plat::kBlendSolid);
-  plat::SetColor(255, 255, 255);
-  plat::SetScale(2, 2);
-  if (image) plat::DrawImage(*image, 0, 0);
-  plat::SetScale(1, 1);
-  plat::SetBlend(plat::kBlendAlpha);
-}
-
 void DrawWhiteLine(int y, const Text& text) {
   ShellInstance->DrawTextScaled("c", 400, y, text, 48, 255, 255, 255, 0, 0, 0, 2);
 }
@@ -43,7 +33,7 @@ struct StoryFrame {
 };
 
 void Show(const StoryFrame& frame) {
-  if (frame.backdrop) DrawBackdrop(*frame.backdrop);
+  if (frame.backdrop) DrawPlaceBackdrop(*frame.backdrop);
   else ClearToWhite();
   for (const auto& [y, text] : frame.lines) {
     if (frame.backdrop) DrawWhiteLine(y, text);

@@ -16,17 +16,13 @@ bool IsNameCharacter(int c) {
   return c > 0 && c < 128 && std::strchr(kNameCharacters, c) != nullptr;
 }
 
-void DrawBackdrop() {
-  plat::Cls();
-  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
-}
 }  // namespace
 
 Text GameShell::EnterPlayerName(const Text& preset) {
   Text name = preset;
   plat::FlushMouse();
   for (;;) {
-    DrawBackdrop();
+    ClearToBackground();
     DrawTextScaled("c", 400, 100, "PLEASE ENTER YOUR NAME:", 48, 0, 0, 0, 0, 0, 0, 0);
     DrawTextScaled("c", 400, 300, name + "|", 64, 70, 50, 0, 0, 0, 0, 0);
     int c = plat::GetChar();  // one character a frame
@@ -44,7 +40,7 @@ Text GameShell::AskNewOrContinue() {
   Text answer = "wait";
   plat::FlushMouse();
   while (answer == "wait") {
-    DrawBackdrop();
+    ClearToBackground();
     DrawTextScaled("c", 400, 30, "PLEASE SELECT:", 64, 0, 0, 0, 0, 0, 0, 0);
     DrawTextScaled("c", 400, 370, "Choosing NEW GAME will delete your saved game!", 32, 0, 0, 0,
                    0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -66,4 +67,9 @@ void GameShell::FindHoveredButton(const Text& screen) {
         Shell.ButtonY1[i] <= my && my <= Shell.ButtonY2[i])
       Shell.HoveredButton = Shell.ButtonName[i];
   }
+}
+
+void ClearToBackground() {
+  plat::Cls();
+  if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
 }

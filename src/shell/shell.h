@@ -76,6 +76,10 @@ class GameShell {
   void FindHoveredButton(const Text& screen);
 };
 
+// Clears the frame and draws the shell's 800x600 background over it, as the menu-like screens
+// begin each frame.
+void ClearToBackground();
+
 // Paths of the shell's disk files, relative to the program's folder.
 extern const char* const kSettingsFile;
 extern const char* const kHighscoreFile;
