@@ -1,0 +1,73 @@
+// What the fuzz targets share: a check that ends the run as a crash does (so libFuzzer keeps
+// the input and the replay in the test suite fails), the input as a file of its own, and a
+// scratch folder with an empty data/ in it for the game's disk files.
+//
+//   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+//     fuzz::ScratchFolder here;                   // cwd is a fresh folder until it goes
+//     fuzz::WriteFile("data/settings.dat", data, size);
+//     FUZZ_CHECK(SomethingThatMustHold());
+//     return 0;
+//   }
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#define FUZZ_CHECK(condition)                                                        \
+  do {                                                                               \
+    if (!(condition)) {                                                              \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                  \
+    }                                                                                \
+  } while (0)
+
+namespace fuzz {
+
+// Enters a folder of its own, made once per process, with data/ emptied; the previous working
+// folder comes back when it goes, so libFuzzer's relative paths keep their meaning.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size);
+std::string ReadFile(const std::string& path);
+
+}  // namespace fuzz
+
+namespace fuzz {
+
+// The game's own files, all of which a damaged one must leave alone.
+extern const char* const kGameFiles[4];
+
+// Puts the input in `path` and a file of its own in every other game file, then loads, saves
+// and loads again: the second load must give the values of the first, and the other files
+// must keep their bytes.
+template <typename Load, typename Save, typename Values>
+void CheckRoundTrip(const std::string& path, const uint8_t* data, size_t size, Load load,
+                    Save save, Values values) {
+  ScratchFolder here;
+  WriteFile(path, data, size);
+  for (const char* other : kGameFiles) {
+    const std::string mine = std::string("left alone: ") + other + "\r\n";
+    if (other != path) WriteFile(other, reinterpret_cast<const uint8_t*>(mine.data()), mine.size());
+  }
+  load();
+  const auto first = values();
+  save();
+  load();
+  FUZZ_CHECK(values() == first);
+  for (const char* other : kGameFiles) {
+    if (other != path) FUZZ_CHECK(ReadFile(other) == std::string("left alone: ") + other + "\r\n");
+  }
+}
+
+}  // namespace fuzz

@@ -1,0 +1,60 @@
+// PNG loading from any bytes. A file either gives a whole image or no image and a reason; an
+// image without alpha is opaque, and masked it has no black left that is not transparent;
+// cutting it into frames gives exactly its tiles, and asking for one frame more is refused.
+#include <algorithm>
+
+#include "fuzz_support.h"
+#include "platform/files.h"
+#include "platform/image.h"
+
+namespace {
+
+constexpr const char* kName = "incbin::fuzz.png";
+
+void CheckWhole(const plat::Image& img) {
+  FUZZ_CHECK(img.width > 0 && img.height > 0 && img.frames > 0);
+  FUZZ_CHECK(img.pixels.size() == size_t(img.width) * img.height * img.frames);
+}
+
+// What masking leaves of a pixel of an image without alpha.
+uint32_t Masked(uint32_t px) { return (px & 0x00FFFFFFu) == 0 ? 0 : px; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::ClearBuiltinFiles();
+  FUZZ_CHECK(plat::RegisterBuiltinFile("fuzz.png", data, size));
+
+  const plat::ImagePtr sheet = plat::LoadImage(kName, 0);
+  if (!sheet) {
+    FUZZ_CHECK(!plat::ImageFailureReason().empty());
+    return 0;
+  }
+  CheckWhole(*sheet);
+  FUZZ_CHECK(sheet->frames == 1 && sheet->flags == 0);
+  if (!sheet->hasAlpha) {
+    for (uint32_t px : sheet->pixels) FUZZ_CHECK(px >> 24 == 0xFF);
+  }
+
+  // Tiles of about a third of each side, masked and filtered as once a display is open.
+  const int w = std::max(1, sheet->width / 3), h = std::max(1, sheet->height / 3);
+  const int columns = sheet->width / w, count = columns * (sheet->height / h);
+  const unsigned flags = plat::kImageMasked | plat::kImageFiltered;
+  const plat::ImagePtr strip = plat::LoadAnimImage(kName, w, h, 0, count, int(flags));
+  FUZZ_CHECK(strip);
+  CheckWhole(*strip);
+  FUZZ_CHECK(strip->width == w && strip->height == h && strip->frames == count);
+  FUZZ_CHECK(strip->flags == flags && strip->hasAlpha == sheet->hasAlpha);
+  for (int f = 0; f < count; ++f) {
+    const int x0 = f % columns * w, y0 = f / columns * h;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t src = sheet->pixels[size_t(y0 + y) * sheet->width + x0 + x];
+        FUZZ_CHECK(strip->Frame(f)[size_t(y) * w + x] == (sheet->hasAlpha ? src : Masked(src)));
+      }
+    }
+  }
+  FUZZ_CHECK(!plat::LoadAnimImage(kName, w, h, 1, count, int(flags)));
+  FUZZ_CHECK(!plat::ImageFailureReason().empty());
+  return 0;
+}
