@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #define FUZZ_CHECK(condition)                                                        \
   do {                                                                               \
@@ -40,6 +41,12 @@ class ScratchFolder {
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadFile(const std::string& path);
+
+// A mutated file seldom keeps its checksums, and the libraries drop what fails them before any
+// of our code sees it. These put the checksum of every whole PNG chunk or Ogg page right, so
+// the fuzzer reaches what lies behind; bytes that do not parse as such are left as they are.
+void FixPngChunkChecksums(std::vector<uint8_t>& bytes);
+void FixOggPageChecksums(std::vector<uint8_t>& bytes);
 
 }  // namespace fuzz
 

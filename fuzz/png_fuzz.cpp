@@ -1,7 +1,9 @@
-// PNG loading from any bytes. A file either gives a whole image or no image and a reason; an
-// image without alpha is opaque, and masked it has no black left that is not transparent;
-// cutting it into frames gives exactly its tiles, and asking for one frame more is refused.
+// PNG loading from any bytes, also with their chunk checksums put right. A file gives a whole
+// image, or no image and a reason; an image without alpha is opaque, and masked it has no black
+// left that is not transparent; cutting it into frames gives exactly its tiles, and asking for
+// one frame more is refused.
 #include <algorithm>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/files.h"
@@ -19,16 +21,14 @@ void CheckWhole(const plat::Image& img) {
 // What masking leaves of a pixel of an image without alpha.
 uint32_t Masked(uint32_t px) { return (px & 0x00FFFFFFu) == 0 ? 0 : px; }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void CheckPng(const std::vector<uint8_t>& bytes) {
   plat::ClearBuiltinFiles();
-  FUZZ_CHECK(plat::RegisterBuiltinFile("fuzz.png", data, size));
+  FUZZ_CHECK(plat::RegisterBuiltinFile("fuzz.png", bytes.data(), bytes.size()));
 
   const plat::ImagePtr sheet = plat::LoadImage(kName, 0);
   if (!sheet) {
     FUZZ_CHECK(!plat::ImageFailureReason().empty());
-    return 0;
+    return;
   }
   CheckWhole(*sheet);
   FUZZ_CHECK(sheet->frames == 1 && sheet->flags == 0);
@@ -56,5 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(!plat::LoadAnimImage(kName, w, h, 1, count, int(flags)));
   FUZZ_CHECK(!plat::ImageFailureReason().empty());
+}
+
+}  // namespace
+
+// The bytes as they are, then with their checksums put right when that changes them.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  CheckPng(bytes);
+  fuzz::FixPngChunkChecksums(bytes);
+  if (!std::equal(bytes.begin(), bytes.end(), data)) CheckPng(bytes);
   return 0;
 }
