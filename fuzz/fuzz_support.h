@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#define FUZZ_CHECK(condition)                                                        \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
+#define FUZZ_CHECK(condition)                                                          \
+  do {                                                                                 \
+    if (!(condition)) {                                                                \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                  \
-    }                                                                                \
+      std::abort();                                                                    \
+    }                                                                                  \
   } while (0)
 
 namespace fuzz {
@@ -48,10 +48,6 @@ std::string ReadFile(const std::string& path);
 void FixPngChunkChecksums(std::vector<uint8_t>& bytes);
 void FixOggPageChecksums(std::vector<uint8_t>& bytes);
 
-}  // namespace fuzz
-
-namespace fuzz {
-
 // The game's own files, all of which a damaged one must leave alone.
 extern const char* const kGameFiles[4];
 
@@ -63,9 +59,10 @@ void CheckRoundTrip(const std::string& path, const uint8_t* data, size_t size, L
                     Save save, Values values) {
   ScratchFolder here;
   WriteFile(path, data, size);
+  auto ownBytes = [](const std::string& file) { return "left alone: " + file + "\r\n"; };
   for (const char* other : kGameFiles) {
-    const std::string mine = std::string("left alone: ") + other + "\r\n";
-    if (other != path) WriteFile(other, reinterpret_cast<const uint8_t*>(mine.data()), mine.size());
+    const std::string own = ownBytes(other);
+    if (other != path) WriteFile(other, reinterpret_cast<const uint8_t*>(own.data()), own.size());
   }
   load();
   const auto first = values();
@@ -73,7 +70,7 @@ void CheckRoundTrip(const std::string& path, const uint8_t* data, size_t size, L
   load();
   FUZZ_CHECK(values() == first);
   for (const char* other : kGameFiles) {
-    if (other != path) FUZZ_CHECK(ReadFile(other) == std::string("left alone: ") + other + "\r\n");
+    if (other != path) FUZZ_CHECK(ReadFile(other) == ownBytes(other));
   }
 }
 
