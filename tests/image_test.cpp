@@ -435,10 +435,10 @@ TEST_F(ImageTest, FailuresSayWhy) {
   badCrc[45] ^= 0x01;  // inside the IDAT data: the chunk's CRC no longer matches
 
   const std::pair<std::string, const char*> cases[] = {
-      {"incbin::imagetest/missing.png", "open"},
-      {"/nonexistent-dir/missing.png", "open"},
+      {"incbin::imagetest/missing.png", "not found"},
+      {"/nonexistent-dir/missing.png", "not found"},
       {"incbin::imagetest/text.png", "not a PNG"},
-      {"incbin::imagetest/empty.png", "not a PNG"},
+      {"incbin::imagetest/empty.png", "is empty"},
       {Builtin(badCrc), "damaged"},
   };
   for (const auto& [name, why] : cases) {
