@@ -31,8 +31,7 @@ void DrawBlack(GameShell& shell, int x, int y, const Text& text) {
 void PuzzleGame::RunTitleScreen() {
   GameShell& shell = *ShellInstance;
   plat::ImagePtr title = plat::LoadImage("incbin::data/screens/titlescreen.png");
-  // The logo lies beside the program; without it the title simply goes without.
-  plat::ImagePtr logo = plat::LoadImage("data/logo.png");
+  plat::ImagePtr logo = LoadDiskPicture(kLogoFile, "the title goes without the logo");
   plat::FlushMouse();
   // A hand-edited settings file may name a slot that cannot exist: treat it as no player yet.
   if (Shell.CurrentPlayer < 0 || Shell.CurrentPlayer > PlayerSlotCount) Shell.CurrentPlayer = 0;

@@ -10,6 +10,7 @@ ShellData Shell;
 const char* const kSettingsFile = "data/settings.dat";
 const char* const kHighscoreFile = "data/highscores.dat";
 const char* const kSplashFile = "data/splash.png";
+const char* const kLogoFile = "data/logo.png";
 
 void InitShellModule() {
   if (Shell.initialised) return;

@@ -8,6 +8,7 @@
 //   shell.DrawTextScaled("c", 400, 100, "HELLO", 48, 0, 0, 0, 0, 0, 0, 0);
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -42,6 +43,8 @@ struct ShellData {
   Text HoveredButton;
 
   Text WindowTitle;
+  // "file: problem" for each picture beside the program already said to be unusable.
+  std::vector<std::string> PictureProblemsSaid;
   plat::FontPtr GameFont;
   bool gameFontTried = false;
   bool initialised = false;
@@ -80,7 +83,13 @@ class GameShell {
 // begin each frame.
 void ClearToBackground();
 
+// Loads a picture kept beside the program (the splash, the logo). When it cannot be used, says
+// why on the error output with what the game does instead (`without`), once per run for each
+// file and problem: a screen entered again and again does not repeat it.
+plat::ImagePtr LoadDiskPicture(const char* path, const char* without);
+
 // Paths of the shell's disk files, relative to the program's folder.
 extern const char* const kSettingsFile;
 extern const char* const kHighscoreFile;
 extern const char* const kSplashFile;
+extern const char* const kLogoFile;
