@@ -2,45 +2,18 @@
 // (a header claiming 8192x8192, a whole 8192x8192 picture of one colour). Run one benchmark per
 // process (--benchmark_filter) to read its peak_rss_MB: the process's high-water mark.
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "builtin_files.h"
 #include "platform/image.h"
+#include "../tests/plain_png.h"
 
 namespace {
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + size);
-}
-
-// An RGB picture of one colour, compressed as hard as zlib can.
-std::vector<uint8_t> PlainPng(png_uint_32 width, png_uint_32 height) {
-  std::vector<uint8_t> out;
-  std::vector<png_byte> row(size_t(width) * 3, 0x40);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
 
 std::string WriteTemp(const std::vector<uint8_t>& bytes, const char* name) {
   std::string path = std::string("/tmp/quorvane-bench-") + std::to_string(getpid()) + name;
@@ -81,7 +54,7 @@ BENCHMARK(BM_LoadBuiltinScreen)->Unit(benchmark::kMicrosecond);
 
 // The first 104 bytes of an 8192x8192 picture: a header that lies about what follows.
 void BM_LoadHeaderClaiming8192(benchmark::State& state) {
-  std::vector<uint8_t> png = PlainPng(8192, 8192);
+  std::vector<uint8_t> png = PlainPng(8192, 8192, 8, PNG_COLOR_TYPE_RGB, 0x40);
   png.resize(104);
   const std::string path = WriteTemp(png, "-header.png");
   LoadEach(state, path);
@@ -91,7 +64,7 @@ BENCHMARK(BM_LoadHeaderClaiming8192)->Unit(benchmark::kMillisecond);
 
 // A whole 8192x8192 logo of one colour: about 196 KB on disk.
 void BM_LoadWhole8192Logo(benchmark::State& state) {
-  const std::vector<uint8_t> png = PlainPng(8192, 8192);
+  const std::vector<uint8_t> png = PlainPng(8192, 8192, 8, PNG_COLOR_TYPE_RGB, 0x40);
   state.counters["file_KB"] = double(png.size()) / 1024.0;
   const std::string path = WriteTemp(png, "-logo.png");
   LoadEach(state, path);

@@ -262,6 +262,15 @@ StreamPtr OpenWrite(const std::string& name) {
   return std::make_shared<FileStream>(f, temp, name);
 }
 
+std::string DescribeOpenFailure(int error) {
+  switch (error) {
+    case ENOENT: return "not found";
+    case EISDIR: return "is a folder";
+    case EINVAL: return "is not a regular file";
+    default: return std::string("cannot be opened (") + std::strerror(error) + ")";
+  }
+}
+
 Text ReadLine(Stream& s) {
   Text line;
   if (auto* ls = dynamic_cast<LineStream*>(&s)) {

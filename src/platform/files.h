@@ -52,6 +52,9 @@ size_t BuiltinFileCount();
 // followed. A write that cannot be finished says so and leaves the old file as it was.
 StreamPtr OpenRead(const std::string& name);
 StreamPtr OpenWrite(const std::string& name);
+// Why OpenRead failed, from its errno, as words to follow the file's name: "not found",
+// "is a folder", "is not a regular file", "cannot be opened (Permission denied)".
+std::string DescribeOpenFailure(int error);
 
 // Reads a line up to LF, a NUL byte or the end; every CR byte is dropped. At the end of the
 // stream it gives the empty text. A line keeps at most kMaxLineBytes; the rest of a longer

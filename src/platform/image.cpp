@@ -28,16 +28,6 @@ ImagePtr Fail(std::string reason) {
   return nullptr;
 }
 
-// Says why a file could not be opened, from what OpenRead left in errno.
-ImagePtr FailToOpen(const std::string& name, int error) {
-  switch (error) {
-    case ENOENT: return Fail(name + " not found");
-    case EISDIR: return Fail(name + " is a folder");
-    case EINVAL: return Fail(name + " is not a regular file");
-    default: return Fail("cannot open " + name + " (" + std::strerror(error) + ")");
-  }
-}
-
 uint32_t BigEndian32(const png_byte* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -170,9 +160,8 @@ bool DecodePng(Decoding& d) {
 
 ImagePtr LoadPng(const std::string& name, unsigned flags) {
   g_failure.clear();
-  errno = 0;
   StreamPtr s = OpenRead(name);
-  if (!s) return FailToOpen(name, errno ? errno : ENOENT);
+  if (!s) return Fail(name + " " + DescribeOpenFailure(errno));
 
   png_byte head[kHeadBytes];
   const size_t got = s->Read(head, kHeadBytes);

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -6,8 +7,8 @@
 void GameShell::LoadHighscores() {
   plat::StreamPtr in = plat::OpenRead(kHighscoreFile);
   if (!in) {
-    std::fprintf(stderr, "quorvane: %s not found; starting with the default table\n",
-                 kHighscoreFile);
+    std::fprintf(stderr, "quorvane: %s %s; starting with the default table\n", kHighscoreFile,
+                 plat::DescribeOpenFailure(errno).c_str());
     ResetHighscores();
     return;
   }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -12,7 +13,8 @@ constexpr float kDefaultFxVolume = 8;
 void GameShell::LoadSettings() {
   plat::StreamPtr in = plat::OpenRead(kSettingsFile);
   if (!in) {
-    std::fprintf(stderr, "quorvane: %s not found; using the default settings\n", kSettingsFile);
+    std::fprintf(stderr, "quorvane: %s %s; using the default settings\n", kSettingsFile,
+                 plat::DescribeOpenFailure(errno).c_str());
     Shell.MusicVolume = kDefaultMusicVolume;
     Shell.FxVolume = kDefaultFxVolume;
     Shell.Fullscreen = "no";
