@@ -41,8 +41,6 @@ class HostileFilesTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     fs::create_directory("outside");
-    WriteDisk(kOutsideA, kOutsideBytes);
-    WriteDisk(kOutsideB, kOutsideBytes);
   }
 
   // Each of the game's writers, with a change so that the new content differs from the old.
@@ -131,6 +129,9 @@ TEST_F(HostileFilesTest, WritersNeverFollowLinksOrStaleFilesOutOfTheirFolder) {
       SCOPED_TRACE(std::string(w.what) + ": " + o.what);
       fs::remove_all("data");
       fs::create_directory("data");
+      fs::remove("outside/new.dat");
+      WriteDisk(kOutsideA, kOutsideBytes);
+      WriteDisk(kOutsideB, kOutsideBytes);
       WriteDisk(w.path, "old content\r\n");
       const std::vector<std::string> left = o.place(w.path);
       ASSERT_EQ(OtherEntries(w.path), left);
