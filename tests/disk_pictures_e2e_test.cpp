@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 #include "plain_png.h"
 #include "platform/canvas.h"
+#include "platform/image.h"
 
 using plat::HeadlessBackend;
 
@@ -36,8 +37,11 @@ const Spoilt kSpoilt[] = {
     {"not a picture", [](const std::string& path) { WriteBytes(path, "GIF89a..."); },
      "is not a PNG file"},
     // 8192x8192 in a few kilobytes: refused from its header, never decoded.
-    {"8192x8192", [](const std::string& path) { const std::vector<uint8_t> png = PlainPng(8192, 8192, 1);
-       WriteBytes(path, std::string(png.begin(), png.end())); },
+    {"8192x8192",
+     [](const std::string& path) {
+       const std::vector<uint8_t> png = PlainPng(8192, 8192, 1);
+       WriteBytes(path, std::string(png.begin(), png.end()));
+     },
      "is 8192x8192 pixels, larger than the game can use (4096x4096 at most)"},
 };
 
@@ -49,10 +53,11 @@ std::vector<std::string> LinesAbout(const std::string& said, const std::string& 
   return lines;
 }
 
-// The side screens stand on the plain background; the title has its own picture.
-bool OnBackground(const std::vector<uint32_t>& frame) {
+// Whether the frame shows the title's own picture, by a corner pixel that no text covers.
+bool OnTitle(const std::vector<uint32_t>& frame) {
+  static const plat::ImagePtr title = plat::LoadImage("incbin::data/screens/titlescreen.png", 0);
   const size_t at = 5 * plat::kFrameWidth + 5;
-  return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->pixels[at] & 0xFFFFFFu);
+  return title && (frame[at] & 0xFFFFFFu) == (title->pixels[at] & 0xFFFFFFu);
 }
 
 }  // namespace
@@ -74,7 +79,7 @@ TEST_F(DiskPicturesGameTest, EachSpoiltPictureIsSaidOnceAndTheGamePlaysOn) {
     InitShellModule();
 
     int titleVisits = 0;
-    auto title = [](HeadlessBackend& b) { return Waiting(b) && !OnBackground(b.lastFrame); };
+    auto title = [](HeadlessBackend& b) { return Waiting(b) && OnTitle(b.lastFrame); };
     auto titleThenClick = [&titleVisits](int x, int y) {
       return [&titleVisits, x, y](HeadlessBackend& b) {
         ++titleVisits;
@@ -84,8 +89,8 @@ TEST_F(DiskPicturesGameTest, EachSpoiltPictureIsSaidOnceAndTheGamePlaysOn) {
     testing::internal::CaptureStderr();
     const int code = PlayWholeGame({
         {title, titleThenClick(400, 487)},  // OPTIONS
-        {[](HeadlessBackend& b) { return Waiting(b) && OnBackground(b.lastFrame); },
-         [](HeadlessBackend& b) { b.Click(675, 540); }},  // OK
+        {[](HeadlessBackend& b) { return Waiting(b) && !OnTitle(b.lastFrame); },
+         [](HeadlessBackend& b) { b.Click(675, 540); }},  // OK on the options screen
         {title, titleThenClick(600, 487)},  // EXIT
     });
     const std::string said = testing::internal::GetCapturedStderr();

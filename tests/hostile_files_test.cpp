@@ -158,10 +158,14 @@ TEST_F(HostileFilesTest, ReadersTakeDefaultsForAPipeOrAFolderAndNeverWait) {
   };
   const Reader readers[] = {
       {"settings", kSettingsFile, [](GameShell& shell, PuzzleGame&) { shell.LoadSettings(); },
-       [] { return Shell.MusicVolume == 7 && Shell.Fullscreen == "no" && Shell.CurrentPlayer == 0; }},
+       [] {
+         return Shell.MusicVolume == 7 && Shell.Fullscreen == "no" && Shell.CurrentPlayer == 0;
+       }},
       {"highscores", kHighscoreFile,
        [](GameShell& shell, PuzzleGame&) { shell.LoadHighscores(); },
-       [] { return Shell.HighscoreScores[0] == 10000 && Shell.HighscoreNames[9] == "RADIVUZERURA"; }},
+       [] {
+         return Shell.HighscoreScores[0] == 10000 && Shell.HighscoreNames[9] == "RADIVUZERURA";
+       }},
       {"save", SaveGamePath(1), [](GameShell&, PuzzleGame& game) { game.LoadGame(1); },
        [] { return Game.Score == 0 && Game.Place == 1; }},
   };

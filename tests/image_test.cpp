@@ -537,8 +537,10 @@ TEST_F(ImageTest, RefusingALyingHeaderTakesNoLargeAllocation) {
       Builtin(PlainGray(8192, 8192, 1)),                   // the same, whole
       Builtin(FirstBytes(PlainGray(side, side, 1), 104)),  // 64 MB as pixels, within the sides
   };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the audio thread may be running
   EXPECT_EXIT(RefuseWithin(names, 32u << 20), testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(ImageTest, TruncatedFilesFailAtEveryLength) {
