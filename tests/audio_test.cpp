@@ -12,9 +12,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <random>
 #include <string>
@@ -23,6 +25,61 @@
 
 #include "platform/files.h"
 #include "ogg_encode.h"
+
+// ---- allocation probe --------------------------------------------------------------------
+//
+// Every operator new of the test program passes here. While a test arms the probe it records
+// the largest request and the sum of requests, and refuses any request above kCap, so a loader
+// that believes a file's claims shows up as a number instead of gigabytes taken from the
+// machine. Every form of new and delete is replaced, so each pair matches under any allocator.
+namespace alloc_probe {
+std::atomic<bool> armed{false};
+std::atomic<size_t> largest{0};
+std::atomic<size_t> total{0};
+constexpr size_t kCap = size_t(256) << 20;
+
+void* Allocate(size_t n) {
+  if (armed.load(std::memory_order_relaxed)) {
+    total.fetch_add(n, std::memory_order_relaxed);
+    size_t seen = largest.load(std::memory_order_relaxed);
+    while (n > seen && !largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+    }
+    if (n > kCap) return nullptr;
+  }
+  return std::malloc(n ? n : 1);
+}
+
+// Arms the probe for its lifetime.
+struct Scope {
+  Scope() {
+    largest = 0;
+    total = 0;
+    armed = true;
+  }
+  ~Scope() { armed = false; }
+};
+}  // namespace alloc_probe
+
+void* operator new(size_t n) {
+  if (void* p = alloc_probe::Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return alloc_probe::Allocate(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  return alloc_probe::Allocate(n);
+}
+// GCC cannot tell that the operator new above comes from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -326,6 +383,51 @@ TEST_F(AudioTest, AFileCutAnywhereGivesNoSound) {
         << "cut at " << cut;
   }
 }
+
+// ---- files that once broke the loader ---------------------------------------------------
+
+struct ReproCase {
+  const char* file;
+  const char* reason;  // what the refusal must say
+};
+
+void PrintTo(const ReproCase& c, std::ostream* os) { *os << c.file; }
+
+class AudioReproTest : public AudioTest, public ::testing::WithParamInterface<ReproCase> {};
+
+TEST_P(AudioReproTest, IsRefusedWithAReasonAndNoLargeAllocation) {
+  const std::string path = std::string(QV_SOURCE_DIR "/tests/data/repro/") + GetParam().file;
+  ASSERT_TRUE(plat::IsFile(path)) << path;
+  plat::SoundPtr s;
+  size_t largest = 0;
+  {
+    alloc_probe::Scope probe;
+    s = plat::LoadSound(path, true);
+    largest = alloc_probe::largest;
+  }
+  EXPECT_FALSE(s);
+  EXPECT_NE(plat::SoundFailureReason().find(GetParam().reason), std::string::npos)
+      << plat::SoundFailureReason();
+  // The files are about 15 KB: nothing they hold needs a large block.
+  EXPECT_LT(largest, size_t(1) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioRepro, AudioReproTest,
+    ::testing::Values(
+        // Damaged pages that crashed libogg when the decoder seeked into them.
+        ReproCase{"ogg-negative-memmove.ogg", "damaged"},
+        ReproCase{"ogg-negative-memmove-2.ogg", "damaged"},
+        ReproCase{"ogg-negative-memmove-3.ogg", "damaged"},
+        // 10.8 KB whose last page claims 30 minutes at 384 kHz.
+        ReproCase{"ogg-claims-30min-at-384khz.ogg", "longer than"}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.size() - 4);
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
 
 // ---- channels and volume ---------------------------------------------------------------
 
