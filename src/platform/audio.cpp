@@ -50,6 +50,13 @@ constexpr int kBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 1 : 0;
 
 using Bytes = std::vector<uint8_t>;
 
+// The pages of a sound and where each of its links (streams one after another) ends; each
+// link starts where the one before it ends.
+struct Pages {
+  Bytes bytes;
+  std::vector<size_t> link_ends;
+};
+
 struct Voice;
 
 }  // namespace
@@ -64,7 +71,7 @@ struct Sound {
   std::vector<int16_t> pcm;
   int64_t pcm_frames = 0;
   // Streamed: the pages of the sound, decoded afresh by every play.
-  std::shared_ptr<const Bytes> pages;
+  std::shared_ptr<const Pages> pages;
 };
 
 struct Channel {
@@ -94,7 +101,7 @@ struct PageScan {
   int channels = 0;
   int rate = 0;
   int64_t frames = 0;  // the sum of its links' last positions
-  size_t end = 0;      // bytes of the links that make the sound
+  std::vector<size_t> link_ends;  // of the links that make the sound
 };
 
 // The layout from the identification header that opens a Vorbis stream's first page.
@@ -164,6 +171,12 @@ std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
         rest_ignored = true;  // the sound ends before this link
         break;
       }
+      // A link must not reuse the serial number of the one before it: a decoder takes such
+      // pages for the same stream, with pages missing.
+      if (!first && ogg_page_serialno(&page) == serial) {
+        why = "damaged: a stream starting again at byte " + std::to_string(at);
+        break;
+      }
       in_link = true;
       serial = ogg_page_serialno(&page);
       next_page = 0;
@@ -196,7 +209,7 @@ std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
     }
     if (ogg_page_eos(&page)) {
       scan->frames += position;
-      scan->end = consumed;
+      scan->link_ends.push_back(consumed);
       in_link = false;
       first = false;
     }
@@ -246,29 +259,38 @@ const char* VorbisError(long code) {
   }
 }
 
-// One pass over a sound, from its first frame to its last, at kMixRate. Other rates are
-// interpolated linearly: output frame i lies at source position i * rate / kMixRate; past the
-// last source frame a looping sound interpolates towards frame 0, so the seam stays smooth.
+// One pass over a sound, from its first frame to its last, at kMixRate. Each link is opened
+// on its own, so vorbisfile never sees a chain. Other rates are interpolated linearly: output
+// frame i lies at source position i * rate / kMixRate; past the last source frame a looping
+// sound interpolates towards frame 0, so the seam stays smooth.
 class PassReader {
  public:
-  // A pass that decodes more than max_frames source frames is damaged.
-  PassReader(int channels, int rate, bool loop, int64_t max_frames)
-      : channels_(channels), rate_(rate), loop_(loop), max_frames_(max_frames) {}
-  ~PassReader() {
-    if (open_) ov_clear(&vf_);
-  }
+  // A pass that decodes more than max_frames source frames is damaged. `pages` must outlive
+  // the reader.
+  PassReader(const Pages& pages, int channels, int rate, bool loop, int64_t max_frames)
+      : pages_(pages), channels_(channels), rate_(rate), loop_(loop), max_frames_(max_frames) {}
+  ~PassReader() { Close(); }
   PassReader(const PassReader&) = delete;
   PassReader& operator=(const PassReader&) = delete;
 
-  // Reads the headers; false, with why, when they are unusable.
-  bool Open(const uint8_t* data, size_t size, std::string* why) {
-    source_ = ByteSource{data, size, 0};
+  // Reads the first link's headers; false, with why, when they are unusable.
+  bool Open(std::string* why) { return OpenLink(0, why); }
+  // Reads link k's headers and goes on from there.
+  bool OpenLink(size_t k, std::string* why) {
+    Close();
+    if (k >= pages_.link_ends.size()) {
+      *why = "no such link";
+      return false;
+    }
+    const size_t begin = k ? pages_.link_ends[k - 1] : 0;
+    source_ = ByteSource{pages_.bytes.data() + begin, pages_.link_ends[k] - begin, 0};
     const int err = ov_open_callbacks(&source_, &vf_, nullptr, 0, kInOrder);
     if (err != 0) {  // vorbisfile has cleared vf_ itself
       *why = std::string("unreadable headers (") + VorbisError(err) + ")";
       return false;
     }
     open_ = true;
+    link_ = k;
     const vorbis_info* vi = ov_info(&vf_, -1);
     if (!vi || vi->channels != channels_ || vi->rate != rate_) {
       *why = "headers that disagree with its pages";
@@ -316,25 +338,34 @@ class PassReader {
   int64_t SourceFrames() const { return decoded_; }
 
  private:
+  void Close() {
+    if (open_) ov_clear(&vf_);
+    open_ = false;
+  }
+
   // Up to max frames at the file's rate.
   long Decode(int16_t* dst, long max, std::string* why) {
     if (ended_ || max <= 0) return 0;
-    const long frame_bytes = 2L * channels_;
-    int link = 0;
-    const long got = ov_read(&vf_, reinterpret_cast<char*>(dst), int(max * frame_bytes),
-                             kBigEndian, 2, 1, &link);
-    if (got < 0) {
-      *why = VorbisError(got);
+    if (!open_) {
+      *why = "no stream";
       return -1;
     }
-    if (got == 0) {
-      ended_ = true;
-      return 0;
-    }
-    const vorbis_info* vi = ov_info(&vf_, -1);
-    if (!vi || vi->channels != channels_ || vi->rate != rate_) {
-      ended_ = true;  // a link of another layout ends the sound
-      return 0;
+    const long frame_bytes = 2L * channels_;
+    long got = 0;
+    for (;;) {
+      int link = 0;
+      got = ov_read(&vf_, reinterpret_cast<char*>(dst), int(max * frame_bytes), kBigEndian, 2,
+                    1, &link);
+      if (got < 0) {
+        *why = VorbisError(got);
+        return -1;
+      }
+      if (got > 0) break;
+      if (link_ + 1 == pages_.link_ends.size()) {
+        ended_ = true;
+        return 0;
+      }
+      if (!OpenLink(link_ + 1, why)) return -1;
     }
     if (got > max * frame_bytes || got % frame_bytes != 0) {
       *why = "a decoding error";
@@ -350,6 +381,7 @@ class PassReader {
     return frames;
   }
 
+  const Pages& pages_;
   const int channels_;
   const int rate_;
   const bool loop_;
@@ -357,6 +389,7 @@ class PassReader {
   ByteSource source_{};
   OggVorbis_File vf_{};
   bool open_ = false;
+  size_t link_ = 0;
   bool ended_ = false;
   int64_t decoded_ = 0;
   int16_t first_[2] = {0, 0};  // frame 0 of the pass
@@ -383,7 +416,7 @@ struct Voice {
         max_frames(MaxPassFrames(s.frames, s.rate)),
         ring(new int16_t[size_t(kRingFrames) * s.channels]) {}
 
-  const std::shared_ptr<const Bytes> pages;
+  const std::shared_ptr<const Pages> pages;
   const std::string name;
   const int channels;
   const int rate;
@@ -484,8 +517,8 @@ class Feeder {
     std::string why;
     try {
       if (!v.pass) {
-        v.pass = std::make_unique<PassReader>(v.channels, v.rate, v.loop, v.max_frames);
-        if (!v.pass->Open(v.pages->data(), v.pages->size(), &why)) return End(v, why);
+        v.pass = std::make_unique<PassReader>(*v.pages, v.channels, v.rate, v.loop, v.max_frames);
+        if (!v.pass->Open(&why)) return End(v, why);
       }
       const int64_t at = w % kRingFrames;
       const long want = long(std::min({space, kRingFrames - at, int64_t(kStepFrames)}));
@@ -545,19 +578,24 @@ SoundPtr LoadFromBytes(Bytes bytes, const std::string& name, bool loop) {
   std::string why = ScanPages(bytes.data(), bytes.size(), &scan);
   if (!why.empty()) return Fail(name, why);
 
+  auto pages = std::make_shared<Pages>();
+  bytes.resize(scan.link_ends.back());  // what follows is no part of the sound
+  pages->bytes = std::move(bytes);
+  pages->link_ends = std::move(scan.link_ends);
   auto sound = std::make_shared<Sound>();
   sound->channels = scan.channels;
   sound->rate = scan.rate;
   sound->loop = loop;
   sound->name = name;
-  const int64_t max_frames = MaxPassFrames(scan.frames, scan.rate);
-  PassReader pass(scan.channels, scan.rate, loop, max_frames);
-  if (!pass.Open(bytes.data(), scan.end, &why)) return Fail(name, why);
+  PassReader pass(*pages, scan.channels, scan.rate, loop, MaxPassFrames(scan.frames, scan.rate));
+  if (!pass.Open(&why)) return Fail(name, why);
 
   try {
     if (scan.frames > int64_t(kWholeSoundSeconds) * scan.rate) {
-      bytes.resize(scan.end);
-      sound->pages = std::make_shared<const Bytes>(std::move(bytes));
+      // Long: every link's headers are read now; the audio is decoded as it plays.
+      for (size_t k = 1; k < pages->link_ends.size(); ++k)
+        if (!pass.OpenLink(k, &why)) return Fail(name, why);
+      sound->pages = std::move(pages);
       sound->frames = scan.frames;
       g_failure_reason.clear();
       return sound;
@@ -692,10 +730,13 @@ void MixStreamed(Channel& ch, float* acc, int frames, bool wait) {
     v.read.store(r + n, std::memory_order_release);
     done += n;
   }
-  const int64_t ahead = v.written.load(std::memory_order_acquire) - v.read.load(std::memory_order_relaxed);
+  const int64_t r = v.read.load(std::memory_order_relaxed);
+  // Waiting, a sound whose last frame was just mixed stops now, as a whole one would.
+  if (wait && v.written.load(std::memory_order_acquire) == r) TheFeeder().WaitFor(v, r);
   if (v.ended.load(std::memory_order_acquire)) {
-    if (ahead == 0) ch.playing = false;
-  } else if (ahead < kRingFrames / 2) {
+    // `written` is read after `ended`, so it is final.
+    if (v.written.load(std::memory_order_acquire) == r) ch.playing = false;
+  } else if (v.written.load(std::memory_order_acquire) - r < kRingFrames / 2) {
     TheFeeder().Nudge();
   }
 }
