@@ -87,6 +87,19 @@ const std::string& Effect(int i) {
   return names[i];
 }
 
+// Plays `music` and ten effects, all looping, at volumes other than 1 so the multiply is not
+// skipped. The channels hold their sounds.
+std::vector<plat::ChannelPtr> PlayMusicAndEffects(const std::string& music) {
+  plat::StopAllChannels();
+  std::vector<plat::ChannelPtr> channels;
+  for (int i = 0; i < 11; ++i) {
+    channels.push_back(plat::AllocChannel());
+    plat::SetChannelVolume(channels.back(), 0.3f + 0.05f * i);
+    plat::PlaySound(plat::LoadSound(i ? Effect(i - 1) : music, true), channels.back());
+  }
+  return channels;
+}
+
 // Loading a sound; held_MB is what the loaded sound keeps while nothing plays it.
 void LoadSoundBench(benchmark::State& state, const std::string& name) {
   plat::StopAllChannels();
@@ -156,20 +169,12 @@ void BM_StartMusic(benchmark::State& state) {
 BENCHMARK(BM_StartMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The mixer's own cost per device call (256 frames) with the game's music and ten effects
-// playing, at volumes other than 1 so the multiply is not skipped. Between batches of 64 calls
+// playing. Between batches of 64 calls
 // (half a ring of music) the clock stops while the decoder catches up, as it does in the game
 // between the device's calls: what is timed is mixing alone.
 void BM_MixCallback(benchmark::State& state) {
   RegisterGameSounds();
-  plat::StopAllChannels();
-  std::vector<plat::SoundPtr> sounds{plat::LoadSound(kMusic, true)};
-  for (int i = 0; i < 10; ++i) sounds.push_back(plat::LoadSound(Effect(i), true));
-  std::vector<plat::ChannelPtr> channels;
-  for (size_t i = 0; i < sounds.size(); ++i) {
-    channels.push_back(plat::AllocChannel());
-    plat::SetChannelVolume(channels.back(), 0.3f + 0.05f * i);
-    plat::PlaySound(sounds[i], channels.back());
-  }
+  const auto channels = PlayMusicAndEffects(kMusic);
   constexpr int kCalls = 64;
   std::vector<int16_t> out(2 * kDeviceFrames);
   for (auto _ : state) {
@@ -190,15 +195,7 @@ BENCHMARK(BM_MixCallback)->Unit(benchmark::kMicrosecond)->Iterations(300);
 // One second of output as the device asks for it with the music and ten effects playing,
 // without pauses: a streamed sound's decoding shows in the wall time.
 void BM_Mix11Channels1s(benchmark::State& state) {
-  plat::StopAllChannels();
-  std::vector<plat::SoundPtr> sounds{plat::LoadSound(Music60s(), true)};
-  for (int i = 0; i < 10; ++i) sounds.push_back(plat::LoadSound(Effect(i), true));
-  std::vector<plat::ChannelPtr> channels;
-  for (size_t i = 0; i < sounds.size(); ++i) {
-    channels.push_back(plat::AllocChannel());
-    plat::SetChannelVolume(channels.back(), 0.3f + 0.05f * i);
-    plat::PlaySound(sounds[i], channels.back());
-  }
+  const auto channels = PlayMusicAndEffects(Music60s());
   std::vector<int16_t> out(2 * kDeviceFrames);
   for (auto _ : state) {
     for (int done = 0; done < plat::kMixRate; done += kDeviceFrames) {

@@ -316,6 +316,8 @@ TEST_P(AudioDecodeTest, KeepsLayoutAndLengthAndPlaysEveryFrame) {
   EXPECT_EQ(plat::SoundChannels(*s), c.channels);
   EXPECT_EQ(plat::SoundRate(*s), c.rate);
   EXPECT_EQ(plat::SoundFrames(*s), c.frames);
+  // Playing reads no file: a long sound holds its pages from loading on.
+  if (!disk_path.empty()) std::remove(disk_path.c_str());
 
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(s, ch);
@@ -342,7 +344,6 @@ TEST_P(AudioDecodeTest, KeepsLayoutAndLengthAndPlaysEveryFrame) {
   }
   EXPECT_TRUE(IsSilent(Mix(1000))) << "a sound that is not looped ends after its last frame";
   EXPECT_FALSE(plat::ChannelPlaying(ch));
-  if (!disk_path.empty()) std::remove(disk_path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

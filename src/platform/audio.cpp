@@ -105,13 +105,12 @@ struct PageScan {
 };
 
 // The layout from the identification header that opens a Vorbis stream's first page.
-bool ReadIdHeader(const ogg_page& page, int* channels, int* rate) {
+bool ReadIdHeader(const ogg_page& page, int* channels, uint32_t* rate) {
   const unsigned char* b = page.body;
   if (page.body_len < 16 || b[0] != 1 || std::memcmp(b + 1, "vorbis", 6) != 0) return false;
   if (b[7] | b[8] | b[9] | b[10]) return false;  // version 0 is the only one
   *channels = b[11];
-  uint32_t r = b[12] | uint32_t(b[13]) << 8 | uint32_t(b[14]) << 16 | uint32_t(b[15]) << 24;
-  *rate = r > uint32_t(kMaxRate) ? kMaxRate + 1 : int(r);
+  *rate = b[12] | uint32_t(b[13]) << 8 | uint32_t(b[14]) << 16 | uint32_t(b[15]) << 24;
   return true;
 }
 
@@ -119,8 +118,12 @@ bool ReadIdHeader(const ogg_page& page, int* channels, int* rate) {
 // make the sound; it ends before a link of another layout, as the decoder would. Returns why
 // the file is refused, or nothing.
 std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
+  struct Sync {
+    Sync() { ogg_sync_init(&state); }
+    ~Sync() { ogg_sync_clear(&state); }
+    ogg_sync_state state;
+  } owner;
+  ogg_sync_state& sync = owner.state;
   std::string why;
   size_t fed = 0, consumed = 0;
   bool in_link = false, first = true, rest_ignored = false;
@@ -138,7 +141,10 @@ std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
         break;
       }
       std::memcpy(buffer, data + fed, step);
-      ogg_sync_wrote(&sync, long(step));
+      if (ogg_sync_wrote(&sync, long(step)) != 0) {
+        why = "out of memory";
+        break;
+      }
       fed += step;
       continue;
     }
@@ -150,7 +156,8 @@ std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
     const size_t at = consumed;
     consumed += size_t(n);
     if (!in_link) {
-      int channels = 0, rate = 0;
+      int channels = 0;
+      uint32_t rate = 0;
       const bool vorbis = ogg_page_bos(&page) && ReadIdHeader(page, &channels, &rate);
       if (first) {
         if (!vorbis) {
@@ -161,13 +168,13 @@ std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
           why = "unsupported channel count " + std::to_string(channels);
           break;
         }
-        if (rate < kMinRate || rate > kMaxRate) {
+        if (rate < uint32_t(kMinRate) || rate > uint32_t(kMaxRate)) {
           why = "unsupported rate " + std::to_string(rate);
           break;
         }
         scan->channels = channels;
-        scan->rate = rate;
-      } else if (!vorbis || channels != scan->channels || rate != scan->rate) {
+        scan->rate = int(rate);
+      } else if (!vorbis || channels != scan->channels || rate != uint32_t(scan->rate)) {
         rest_ignored = true;  // the sound ends before this link
         break;
       }
@@ -214,7 +221,6 @@ std::string ScanPages(const uint8_t* data, size_t size, PageScan* scan) {
       first = false;
     }
   }
-  ogg_sync_clear(&sync);
   if (why.empty() && !rest_ignored) {
     if (first && consumed == 0) why = "not an Ogg Vorbis stream";
     else if (in_link || first || consumed < size) why = "cut short";
@@ -573,7 +579,7 @@ Feeder& TheFeeder() {
 
 // ---- loading -------------------------------------------------------------------------------
 
-SoundPtr LoadFromBytes(Bytes bytes, const std::string& name, bool loop) {
+SoundPtr LoadFromBytes(Bytes bytes, const std::string& name, bool loop) try {
   PageScan scan;
   std::string why = ScanPages(bytes.data(), bytes.size(), &scan);
   if (!why.empty()) return Fail(name, why);
@@ -590,37 +596,32 @@ SoundPtr LoadFromBytes(Bytes bytes, const std::string& name, bool loop) {
   PassReader pass(*pages, scan.channels, scan.rate, loop, MaxPassFrames(scan.frames, scan.rate));
   if (!pass.Open(&why)) return Fail(name, why);
 
-  try {
-    if (scan.frames > int64_t(kWholeSoundSeconds) * scan.rate) {
-      // Long: every link's headers are read now; the audio is decoded as it plays.
-      for (size_t k = 1; k < pages->link_ends.size(); ++k)
-        if (!pass.OpenLink(k, &why)) return Fail(name, why);
-      sound->pages = std::move(pages);
-      sound->frames = scan.frames;
-      g_failure_reason.clear();
-      return sound;
-    }
-    // Short: decode it all now. Its claimed length bounds what this takes.
-    std::vector<int16_t>& pcm = sound->pcm;
-    const int ch = scan.channels;
-    pcm.reserve(size_t((scan.frames * kMixRate / scan.rate + kStepFrames) * ch));
-    for (;;) {
-      const size_t at = pcm.size();
-      pcm.resize(at + size_t(kStepFrames) * ch);
-      const long got = pass.Read(pcm.data() + at, kStepFrames, &why);
-      pcm.resize(at + size_t(std::max(got, 0L)) * ch);
-      if (got < 0) return Fail(name, "damaged (" + why + ")");
-      if (got == 0) break;
-    }
-    if (pcm.empty()) return Fail(name, "no audio data");
-    if (pcm.capacity() - pcm.size() > pcm.size() / 8) pcm.shrink_to_fit();
-    sound->frames = pass.SourceFrames();
-    sound->pcm_frames = int64_t(pcm.size()) / ch;
-  } catch (const std::bad_alloc&) {
-    return Fail(name, "out of memory");
+  if (scan.frames > int64_t(kWholeSoundSeconds) * scan.rate) {
+    // Long: every link's headers are read now; the audio is decoded as it plays.
+    for (size_t k = 1; k < pages->link_ends.size(); ++k)
+      if (!pass.OpenLink(k, &why)) return Fail(name, why);
+    sound->pages = std::move(pages);
+    sound->frames = scan.frames;
+    g_failure_reason.clear();
+    return sound;
   }
+  // Short: decode it all now. Its claimed length bounds what this takes.
+  std::vector<int16_t>& pcm = sound->pcm;
+  const int ch = scan.channels;
+  pcm.reserve(size_t((scan.frames * kMixRate / scan.rate + kStepFrames) * ch));
+  std::vector<int16_t> step(size_t(kStepFrames) * ch);
+  for (long got; (got = pass.Read(step.data(), kStepFrames, &why)) != 0;) {
+    if (got < 0) return Fail(name, "damaged (" + why + ")");
+    pcm.insert(pcm.end(), step.begin(), step.begin() + got * ch);
+  }
+  if (pcm.empty()) return Fail(name, "no audio data");
+  if (pcm.capacity() - pcm.size() > pcm.size() / 8) pcm.shrink_to_fit();
+  sound->frames = pass.SourceFrames();
+  sound->pcm_frames = int64_t(pcm.size()) / ch;
   g_failure_reason.clear();
   return sound;
+} catch (const std::bad_alloc&) {
+  return Fail(name, "out of memory");
 }
 
 // ---- channel bookkeeping ---------------------------------------------------------------------
