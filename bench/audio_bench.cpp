@@ -169,13 +169,13 @@ void BM_StartMusic(benchmark::State& state) {
 BENCHMARK(BM_StartMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The mixer's own cost per device call (256 frames) with the game's music and ten effects
-// playing. Between batches of 64 calls
-// (half a ring of music) the clock stops while the decoder catches up, as it does in the game
-// between the device's calls: what is timed is mixing alone.
+// playing. Between batches of 32 calls (a quarter of the music's ring, which is refilled from
+// half empty) the clock stops while the decoder catches up, as it does in the game between the
+// device's calls: what is timed is mixing alone.
 void BM_MixCallback(benchmark::State& state) {
   RegisterGameSounds();
   const auto channels = PlayMusicAndEffects(kMusic);
-  constexpr int kCalls = 64;
+  constexpr int kCalls = 32;
   std::vector<int16_t> out(2 * kDeviceFrames);
   for (auto _ : state) {
     state.PauseTiming();
