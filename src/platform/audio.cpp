@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -776,7 +777,7 @@ const std::string& SoundFailureReason() { return g_failure_reason; }
 
 SoundPtr LoadSound(const std::string& name, bool loop) {
   StreamPtr stream = OpenRead(name);
-  if (!stream) return Fail(name, "cannot open");
+  if (!stream) return Fail(name, DescribeOpenFailure(errno));
   const int64_t size = stream->Size();
   if (size > int64_t(kMaxFileBytes)) return Fail(name, "larger than 64 MB");
   Bytes bytes;
