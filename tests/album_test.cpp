@@ -131,16 +131,6 @@ bool SameOutsideTexts(const Frame& got, const Frame& want, const std::function<v
 
 bool Playing(int effect) { return plat::ChannelPlaying(Game.Channels[effect]); }
 
-// The ten photo frames in place: the frame's corner in white or gold, the shadow's in black.
-bool LooksLikeAlbum(const Frame& f) {
-  for (int i = 0; i < 10; ++i) {
-    uint32_t corner = At(f, kPhotoX[i] - 3, kPhotoY[i] - 3);
-    if (corner != kWhite && corner != kGold) return false;
-    if (At(f, kPhotoX[i] + 155, kPhotoY[i] + 135) != kBlack) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 class AlbumTest : public ScreenTest {

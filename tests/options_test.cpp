@@ -90,22 +90,6 @@ class OptionsTest : public ScreenTest {
     EXPECT_EQ(Game.GameState, "ok");
   }
 
-  // Whether `ch` plays at `volume`: the click sound played on it and on a fresh channel set to
-  // that volume mixes to the same samples.
-  static bool PlaysAt(const plat::ChannelPtr& ch, float volume) {
-    constexpr int kFrames = 3000;
-    plat::StopAllChannels();
-    std::vector<int16_t> heard(2 * kFrames), expected(2 * kFrames);
-    plat::PlaySound(Game.Sounds[kFxKlick], ch);
-    plat::MixAudio(heard.data(), kFrames);
-    plat::StopAllChannels();
-    plat::ChannelPtr ref = plat::AllocChannel();
-    plat::SetChannelVolume(ref, volume);
-    plat::PlaySound(Game.Sounds[kFxKlick], ref);
-    plat::MixAudio(expected.data(), kFrames);
-    plat::StopAllChannels();
-    return heard == expected;
-  }
   static bool AllEffectChannelsAt(float volume) {
     for (int k = 0; k < ChannelCount; ++k)
       if (!PlaysAt(Game.Channels[k], volume)) return false;
