@@ -1,5 +1,6 @@
 // The player menu: the six save slots, choosing, creating, renaming and deleting players.
-// It tests neither Esc nor the close box; a quit request made here waits for the next screen.
+// Esc does nothing here and is taken, so that it does not end the program when the title comes
+// back; a close request made here waits for the next screen that tests it.
 #include <array>
 
 #include "game/game.h"
@@ -43,6 +44,7 @@ bool ConfirmDelete(GameShell& shell, const Text& name) {
     shell.FindHoveredButton("neworcontinue");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    IgnoreEscape();
     bool onDelete = Shell.HoveredButton == "continuegame";
     shell.DrawButton(300, 200, 500, 260, "DELETE", 48, 70, 50, 0, onDelete ? 1 : 0);
     if (onDelete && clicks > 0) answer = "delete";
@@ -116,6 +118,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
     shell.FindHoveredButton("playermenu");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    IgnoreEscape();
     auto clicked = [&](const Text& row) { return clicks > 0 && Shell.HoveredButton == row; };
 
     if (selected == 0) {

@@ -74,3 +74,5 @@ void ClearToBackground() {
   plat::Cls();
   if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
 }
+
+void IgnoreEscape() { plat::KeyHit(plat::kKeyEscape); }

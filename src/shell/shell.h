@@ -88,6 +88,10 @@ void ClearToBackground();
 // file and problem: a screen entered again and again does not repeat it.
 plat::ImagePtr LoadDiskPicture(const char* path, const char* without);
 
+// Takes the Esc presses made on a screen that has no use for them (the name entry, the
+// new-or-continue prompt, the player menu), so that they do not act on the screen after it.
+void IgnoreEscape();
+
 // Paths of the shell's disk files, relative to the program's folder.
 extern const char* const kSettingsFile;
 extern const char* const kHighscoreFile;
