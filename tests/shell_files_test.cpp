@@ -109,6 +109,33 @@ TEST_F(HighscoreTest, APlacingScoreMovesNamesWithScoresAndRewritesTheFile) {
   EXPECT_EQ(DiskBytes("data/highscores.dat"), expected);
 }
 
+TEST_F(HighscoreTest, AResultListedUnderTheSameNameIsNotListedAgainNorWritten) {
+  struct Case {
+    int32_t score;
+    const char* name;
+    bool listed;  // a second entry is made
+  };
+  const Case cases[] = {
+      {5500, "Kim", false},          {5500, "Kim ", true}, {5500, "kim", true},
+      {5501, "Kim", true},           {5000, "Kim", true},  {5000, "RADIVUZERURA", false},
+      {2000, "RADIVUZERURA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.score << " \"" << c.name << '"');
+    shell.ResetHighscores();
+    shell.InsertHighscore(5500, "Kim");
+    std::filesystem::remove("data/highscores.dat");
+    const std::vector<int32_t> before = Scores();
+    shell.InsertHighscore(c.score, c.name);
+    EXPECT_EQ(Scores() != before, c.listed);
+    EXPECT_EQ(std::filesystem::exists("data/highscores.dat"), c.listed);
+    int entries = 0;
+    for (int i = 0; i < kHighscoreCount; ++i)
+      entries += Shell.HighscoreScores[i] == c.score && Shell.HighscoreNames[i] == c.name;
+    EXPECT_EQ(entries, 1);
+  }
+}
+
 TEST_F(HighscoreTest, AScoreThatDoesNotPlaceWritesNothing) {
   shell.ResetHighscores();
   shell.InsertHighscore(1000, "Bob");

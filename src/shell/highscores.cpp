@@ -40,6 +40,10 @@ void GameShell::ResetHighscores() {
 }
 
 void GameShell::InsertHighscore(int32_t score, const Text& name) {
+  // Every SAVE+EXIT offers the game's score again: a result already listed under the same
+  // name is not listed twice.
+  for (int i = 0; i < kHighscoreCount; ++i)
+    if (Shell.HighscoreScores[i] == score && Shell.HighscoreNames[i] == name) return;
   // Strictly lower only: an equal score goes below the one already there.
   int place = -1;
   for (int i = kHighscoreCount - 1; i >= 0; --i)
