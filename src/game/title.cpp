@@ -1,8 +1,11 @@
 // The title screen: the main menu, with the current player's last score, the best score and the
 // way to change player.
+#include <cstdio>
+
 #include "game/game.h"
 #include "platform/canvas.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/input.h"
 
@@ -35,6 +38,13 @@ void PuzzleGame::RunTitleScreen() {
   plat::FlushMouse();
   // A hand-edited settings file may name a slot that cannot exist: treat it as no player yet.
   if (Shell.CurrentPlayer < 0 || Shell.CurrentPlayer > PlayerSlotCount) Shell.CurrentPlayer = 0;
+  // So is a slot whose save has gone: no greeting for a nameless player, and PLAY GAME asks
+  // for a name as on a first start, in a free slot.
+  if (Shell.CurrentPlayer != 0 && !plat::IsFile(SaveGamePath(Shell.CurrentPlayer))) {
+    std::fprintf(stderr, "quorvane: %s not found; no player is chosen\n",
+                 SaveGamePath(Shell.CurrentPlayer).c_str());
+    Shell.CurrentPlayer = 0;
+  }
   if (Shell.CurrentPlayer != 0) LoadGame(Shell.CurrentPlayer);
 
   do {
