@@ -110,7 +110,7 @@ class GameTest : public HeadlessTest {
     return code;
   }
   size_t stepsTaken = 0;
-  int runawayFrames = 30000;
+  int runawayFrames = 5000;
   static constexpr int kRunaway = -2;
 
   // Where the scripted player clicks on the title and in the album.
@@ -146,6 +146,25 @@ class GameTest : public HeadlessTest {
   static bool OnTitle(plat::HeadlessBackend& b) {
     return Waiting(b) && !OnBackground(b.lastFrame) && !InAlbum(b);
   }
+  // While PLAY GAME is handled: the new-or-continue prompt, or the first player's name entry.
+  static bool OnPlayGameScreen(plat::HeadlessBackend& b) {
+    return Game.GameState == "play game" && OnBackground(b.lastFrame);
+  }
+
+  // `step`, with a player who, on every frame until it is taken, types `name` one character a
+  // frame into a name entry that is open from the first of those frames, then presses Enter.
+  Step TypingName(const std::string& name, Step step) {
+    typedSoFar = 0;
+    nameLength = name.size();
+    step.meanwhile = [this, name](plat::HeadlessBackend& b) {
+      if (typedSoFar < name.size()) b.TypeText(name.substr(typedSoFar, 1));
+      if (typedSoFar == name.size()) b.PressKey(plat::kKeyEnter);
+      ++typedSoFar;
+    };
+    return step;
+  }
+  bool NameTyped() const { return typedSoFar > nameLength; }
+  size_t typedSoFar = 0, nameLength = 0;
 
   // Whether `ch` plays at `volume`: the click sound played on it and on a fresh channel set to
   // that volume mixes to the same samples. Stops every channel.

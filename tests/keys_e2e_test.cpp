@@ -45,29 +45,15 @@ class KeysGameTest : public GameTest {
     Game.Score = score;
     game.SaveGame(slot);
   }
-
-  // While the name entry is open: the name one character a frame, then Enter.
-  GameTest::Step TypeName(const std::string& name, GameTest::Step next) {
-    next.meanwhile = [this, name](HeadlessBackend& b) {
-      if (typed < name.size()) b.TypeText(name.substr(typed, 1));
-      if (typed == name.size()) PressEnter(b);
-      ++typed;
-    };
-    return next;
-  }
-  bool NameEntered() const { return typed > 3; }
-
-  size_t typed = 0;
 };
 
 TEST_F(KeysGameTest, ReturnAndLettersOnTheTitleDoNotReachTheFirstPlayersName) {
   EXPECT_EQ(PlayWholeGame({
                 {Waiting, TypeOnTheTitle},
                 {Always, ClickPlayGame},
-                {[](HeadlessBackend&) { return Game.GameState == "play game"; },
-                 [](HeadlessBackend&) {}},
                 // The first player's name entry opens at once; then the story, then the album.
-                TypeName("Bob", {[&](HeadlessBackend& b) { return NameEntered() && InAlbum(b); },
+                {OnPlayGameScreen, [](HeadlessBackend&) {}},
+                TypingName("Bob", {[&](HeadlessBackend& b) { return NameTyped() && InAlbum(b); },
                                  PressEsc}),
                 {OnTitle, ClickExit},
             }),
@@ -84,8 +70,8 @@ TEST_F(KeysGameTest, ReturnAndLettersOnTheTitleDoNotReachANewPlayersName) {
                 {Waiting, TypeOnTheTitle},
                 {Always, ClickChangePlayer},
                 {Always, ClickCreateNewPlayer},
-                TypeName("Bob", {[&](HeadlessBackend&) {
-                                   return NameEntered() && Shell.CurrentPlayer == 2;
+                TypingName("Bob", {[&](HeadlessBackend&) {
+                                   return NameTyped() && Shell.CurrentPlayer == 2;
                                  },
                                  [](HeadlessBackend&) {}}),
                 {Waiting, ClickExit},
@@ -102,7 +88,7 @@ TEST_F(KeysGameTest, EscOnTheNewOrContinuePromptDoesNotLeaveTheAlbum) {
   bool albumStayed = false;
   EXPECT_EQ(PlayWholeGame({
                 {Waiting, ClickPlayGame},
-                {Always, PressEscape},  // the prompt's first frame
+                {OnPlayGameScreen, PressEscape},  // the prompt's first frame
                 {Always, ClickContinueGame},
                 {InAlbum,
                  [&](HeadlessBackend& b) {
