@@ -26,6 +26,10 @@ struct ShellData {
   float FxVolume = 0;         // 0..10; every effect channel plays at FxVolume / 10
   Text Fullscreen;            // exactly "yes" selects full screen
   int32_t CurrentPlayer = 0;  // 0: no player chosen yet; 1..6: the slot
+  // The volumes as the settings file holds them, possibly outside 0..10 after a hand edit;
+  // the file keeps them until the player sets other volumes.
+  int32_t MusicVolumeInFile = 0;
+  int32_t FxVolumeInFile = 0;
 
   std::vector<int32_t> HighscoreScores;  // best first
   std::vector<Text> HighscoreNames;
@@ -78,6 +82,12 @@ class GameShell {
   void LoadButtons();
   void FindHoveredButton(const Text& screen);
 };
+
+// A volume setting brought into 0..10 (not a number counts as 0).
+float VolumeInRange(float volume);
+// The level a channel plays at for a volume setting: the setting brought into 0..10, divided
+// by 10, so never above the sound's own level.
+float ChannelVolume(float volume);
 
 // Clears the frame and draws the shell's 800x600 background over it, as the menu-like screens
 // begin each frame.
