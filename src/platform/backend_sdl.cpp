@@ -141,7 +141,7 @@ class SdlBackend : public Backend {
     while (SDL_PollEvent(&e)) Handle(e);
   }
 
-  uint32_t Millisecs() override { return SDL_GetTicks(); }
+  uint32_t Millisecs() override { return SystemMillisecs(); }
   void Sleep(int milliseconds) override { SDL_Delay(Uint32(milliseconds)); }
 
  private:
