@@ -15,6 +15,12 @@ using SlotNameList = std::array<Text, PlayerSlotCount>;
 
 bool SlotInUse(int32_t slot) { return plat::IsFile(SaveGamePath(slot)); }
 
+// The name entry opens inside one of the menu's frames, which is then finished on the menu's
+// own picture.
+Text AskName(GameShell& shell, const Text& preset) {
+  return RunNestedScreen([&] { return shell.EnterPlayerName(preset); });
+}
+
 // Fills the names of the slots in use and returns the highest one; the progress record ends
 // as that slot's save.
 int32_t ScanSlots(PuzzleGame& game, SlotNameList& names) {
@@ -93,7 +99,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
   // A slot inside the range in use but without a save (removed from outside) is filled with a
   // new game under a typed name before anyone loads it.
   auto fillEmptySlot = [&](int32_t slot) {
-    Game.PlayerName = shell.EnterPlayerName(Text());
+    Game.PlayerName = AskName(shell, Text());
     StartNewGame();
     SaveGame(slot);
     names[slot - 1] = Game.PlayerName;
@@ -125,7 +131,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
       // The first player goes into the first free slot after the last one in use: slot 1 on a
       // first start, and never over an existing save.
       int32_t slot = slotCount + 1;
-      Game.PlayerName = shell.EnterPlayerName(Text());
+      Game.PlayerName = AskName(shell, Text());
       selected = slot;
       state = "fertig";
       StartNewGame();
@@ -138,7 +144,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
       shell.DrawButton(270, 100, 530, 150, "CREATE NEW PLAYER", 32, 70, 50, 0,
                        Shell.HoveredButton == "new player" ? 1 : 0);
       if (clicked("new player")) {
-        Game.PlayerName = shell.EnterPlayerName(Text());
+        Game.PlayerName = AskName(shell, Text());
         selected = slotCount + 1;
         ++slotCount;
         state = "fertig";
@@ -170,7 +176,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
       PlayEffect(kFxKlick);
       if (SlotInUse(selected)) {
         LoadGame(selected);
-        Game.PlayerName = shell.EnterPlayerName(names[selected - 1]);
+        Game.PlayerName = AskName(shell, names[selected - 1]);
         names[selected - 1] = Game.PlayerName;
         SaveGame(selected);
       } else {
@@ -183,7 +189,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
                        Shell.HoveredButton == "delete" ? 1 : 0);
       if (clicked("delete")) {
         PlayEffect(kFxKlick);
-        if (ConfirmDelete(shell, names[selected - 1])) {
+        if (RunNestedScreen([&] { return ConfirmDelete(shell, names[selected - 1]); })) {
           bool closedUp = DeleteAndCloseUp(selected, slotCount, names);
           --slotCount;
           selected = 1;

@@ -70,7 +70,8 @@ void PuzzleGame::RunTitleScreen() {
         shell.DrawTextScaled("c", 400, 75, change, 24, 140, 100, 0, 0, 0, 0, 1);
         if (clicks > 0) {
           PlayEffect(kFxKlick);
-          Shell.CurrentPlayer = RunPlayerMenu(Shell.CurrentPlayer);
+          Shell.CurrentPlayer =
+              RunNestedScreen([&] { return RunPlayerMenu(Shell.CurrentPlayer); });
           shell.SaveSettings();
           LoadGame(Shell.CurrentPlayer);
         }

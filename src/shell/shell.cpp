@@ -76,3 +76,29 @@ void ClearToBackground() {
 }
 
 void IgnoreEscape() { plat::KeyHit(plat::kKeyEscape); }
+
+plat::ImagePtr KeepFrame() { return plat::GrabImage(0, 0, plat::kFrameWidth, plat::kFrameHeight); }
+
+void PutFrameBack(const plat::ImagePtr& kept) {
+  if (!kept) return;
+  // Whatever the other screen left in the drawing state, the copy goes back pixel for pixel;
+  // the caller's state is restored afterwards.
+  int r, g, b, vx, vy, vw, vh;
+  float sx, sy;
+  plat::GetColor(&r, &g, &b);
+  plat::GetScale(&sx, &sy);
+  plat::GetViewport(&vx, &vy, &vw, &vh);
+  const float alpha = plat::GetAlpha();
+  const plat::BlendMode blend = plat::GetBlend();
+  plat::SetColor(255, 255, 255);
+  plat::SetScale(1, 1);
+  plat::SetViewport(0, 0, plat::kFrameWidth, plat::kFrameHeight);
+  plat::SetAlpha(1);
+  plat::SetBlend(plat::kBlendSolid);
+  plat::DrawImage(*kept, 0, 0);
+  plat::SetBlend(blend);
+  plat::SetAlpha(alpha);
+  plat::SetViewport(vx, vy, vw, vh);
+  plat::SetScale(sx, sy);
+  plat::SetColor(r, g, b);
+}

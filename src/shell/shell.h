@@ -98,6 +98,20 @@ void ClearToBackground();
 // file and problem: a screen entered again and again does not repeat it.
 plat::ImagePtr LoadDiskPicture(const char* path, const char* without);
 
+// The frame being drawn, and drawing it back over the whole frame unchanged.
+plat::ImagePtr KeepFrame();
+void PutFrameBack(const plat::ImagePtr& kept);
+// Runs a screen of its own from inside the frame a screen is drawing (the player menu from the
+// title; the name entry or the delete confirmation from the menu), then puts that frame back as
+// it was, so that the caller finishes it on its own picture rather than the other screen's.
+template <typename Screen>
+auto RunNestedScreen(Screen&& screen) {
+  const plat::ImagePtr kept = KeepFrame();
+  auto result = screen();
+  PutFrameBack(kept);
+  return result;
+}
+
 // Takes the Esc presses made on a screen that has no use for them (the name entry, the
 // new-or-continue prompt, the player menu), so that they do not act on the screen after it.
 void IgnoreEscape();
