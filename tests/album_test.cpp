@@ -572,24 +572,18 @@ TEST_F(AlbumGameTest, FromTheTitleToAPictureAndBackThenSaveAndExit) {
 }
 
 TEST_F(AlbumGameTest, AFirstStartGoesThroughTheNewPlayerIntoTheAlbum) {
-  const std::string name = "Ann";
-  size_t typed = 0;
   auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
   EXPECT_EQ(PlayWholeGame({
                 {Waiting, ClickPlayGame},
-                {[&](HeadlessBackend& b) { return album(b) && Waiting(b); }, PressEsc,
-                 [&](HeadlessBackend& b) {
-                   if (typed < name.size()) {
-                     b.TypeText(name.substr(typed++, 1));  // the name entry takes one a frame
-                   } else if (typed == name.size()) {
-                     b.PressKey(plat::kKeyEnter);
-                     ++typed;
-                   }
-                 }},
+                {OnPlayGameScreen, [](HeadlessBackend&) {}},  // the name entry is open
+                TypingName("Ann", {[&](HeadlessBackend& b) {
+                                     return NameTyped() && album(b) && Waiting(b);
+                                   },
+                                   PressEsc}),
                 {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); }, PressEsc},
             }),
             0);
-  EXPECT_EQ(stepsTaken, 3u);
+  EXPECT_EQ(stepsTaken, 4u);
   EXPECT_EQ(Shell.CurrentPlayer, 1);
   EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
   EXPECT_EQ(SaveLine(1, 7), "Ann");
