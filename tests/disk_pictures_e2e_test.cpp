@@ -53,13 +53,6 @@ std::vector<std::string> LinesAbout(const std::string& said, const std::string& 
   return lines;
 }
 
-// Whether the frame shows the title's own picture, by a corner pixel that no text covers.
-bool OnTitle(const std::vector<uint32_t>& frame) {
-  static const plat::ImagePtr title = plat::LoadImage("incbin::data/screens/titlescreen.png", 0);
-  const size_t at = 5 * plat::kFrameWidth + 5;
-  return title && (frame[at] & 0xFFFFFFu) == (title->pixels[at] & 0xFFFFFFu);
-}
-
 }  // namespace
 
 class DiskPicturesGameTest : public GameTest {};
@@ -79,7 +72,6 @@ TEST_F(DiskPicturesGameTest, EachSpoiltPictureIsSaidOnceAndTheGamePlaysOn) {
     InitShellModule();
 
     int titleVisits = 0;
-    auto title = [](HeadlessBackend& b) { return Waiting(b) && OnTitle(b.lastFrame); };
     auto titleThenClick = [&titleVisits](int x, int y) {
       return [&titleVisits, x, y](HeadlessBackend& b) {
         ++titleVisits;
@@ -88,10 +80,10 @@ TEST_F(DiskPicturesGameTest, EachSpoiltPictureIsSaidOnceAndTheGamePlaysOn) {
     };
     testing::internal::CaptureStderr();
     const int code = PlayWholeGame({
-        {title, titleThenClick(400, 487)},  // OPTIONS
-        {[](HeadlessBackend& b) { return Waiting(b) && !OnTitle(b.lastFrame); },
+        {OnTitle, titleThenClick(400, 487)},  // OPTIONS
+        {[](HeadlessBackend& b) { return Waiting(b) && OnBackground(b.lastFrame); },
          [](HeadlessBackend& b) { b.Click(675, 540); }},  // OK on the options screen
-        {title, titleThenClick(600, 487)},  // EXIT
+        {OnTitle, titleThenClick(600, 487)},  // EXIT
     });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 0);
