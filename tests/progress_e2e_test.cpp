@@ -213,6 +213,12 @@ TEST_P(PlaceOutOfRangeGameTest, ContinuesAtTheNearestPlaceWithTheScoreKept) {
   EXPECT_EQ(SaveLine(1, 2), plat::IntToText(GetParam().place));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, PlaceOutOfRangeGameTest,
+INSTANTIATE_TEST_SUITE_P(SavedPlaces, PlaceOutOfRangeGameTest,
                          ::testing::Values(PlaceCase{"999", 20}, PlaceCase{"22", 20},
-                                           PlaceCase{"0", 1}, PlaceCase{"-7", 1}));
+                                           PlaceCase{"0", 1}, PlaceCase{"-7", 1}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                           std::string name = "Place";
+                           for (const char* c = info.param.line; *c; ++c)
+                             name += *c == '-' ? std::string("Minus") : std::string(1, *c);
+                           return name;
+                         });
