@@ -54,7 +54,7 @@ TEST_F(KeysGameTest, ReturnAndLettersOnTheTitleDoNotReachTheFirstPlayersName) {
                 // The first player's name entry opens at once; then the story, then the album.
                 {OnPlayGameScreen, [](HeadlessBackend&) {}},
                 TypingName("Bob", {[&](HeadlessBackend& b) { return NameTyped() && InAlbum(b); },
-                                 PressEsc}),
+                                   PressEsc}),
                 {OnTitle, ClickExit},
             }),
             0);
@@ -71,9 +71,9 @@ TEST_F(KeysGameTest, ReturnAndLettersOnTheTitleDoNotReachANewPlayersName) {
                 {Always, ClickChangePlayer},
                 {Always, ClickCreateNewPlayer},
                 TypingName("Bob", {[&](HeadlessBackend&) {
-                                   return NameTyped() && Shell.CurrentPlayer == 2;
-                                 },
-                                 [](HeadlessBackend&) {}}),
+                                     return NameTyped() && Shell.CurrentPlayer == 2;
+                                   },
+                                   [](HeadlessBackend&) {}}),
                 {Waiting, ClickExit},
             }),
             0);
@@ -134,10 +134,8 @@ TEST_P(EscInMenuGameTest, IsTakenThereAndTheTitleStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, EscInMenuGameTest,
-    ::testing::Values(
-        EscCase{"Menu", {PressEscape}},
-        EscCase{"DeleteConfirmation",
-                {ClickMenuDelete, PressEscape, ClickConfirmCancel}},
-        EscCase{"NameEntry",
-                {ClickMenuRename, PressEscape, PressEnter}}),
+    ::testing::Values(EscCase{"Menu", {PressEscape}},
+                      EscCase{"DeleteConfirmation",
+                              {ClickMenuDelete, PressEscape, ClickConfirmCancel}},
+                      EscCase{"NameEntry", {ClickMenuRename, PressEscape, PressEnter}}),
     [](const ::testing::TestParamInfo<EscCase>& info) { return std::string(info.param.where); });

@@ -33,11 +33,11 @@ void ClickSelect(HeadlessBackend& b) { b.Click(kSelect.x, kSelect.y); }
 
 struct NestedCase {
   const char* what;
-  int players;           // saves in slots 1 and up; player 1 is chosen
-  bool fromMenu;         // the button is on the player menu, else on the title
-  Point button;          // opens the nested screen
+  int players;              // saves in slots 1 and up; player 1 is chosen
+  bool fromMenu;            // the button is on the player menu, else on the title
+  Point button;             // opens the nested screen
   std::vector<Act> inside;  // one act a frame of the nested screen, the last presented included
-  Rect changed;          // what the caller itself draws differently after the return
+  Rect changed;             // what the caller itself draws differently after the return
 };
 void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.what; }
 

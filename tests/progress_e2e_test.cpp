@@ -168,14 +168,13 @@ TEST_P(MissingSaveGameTest, MeansNoPlayerChosenAndPlayGameAsksForANewOne) {
   EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slots, MissingSaveGameTest,
-    ::testing::Values(MissingSaveCase{"TheOnlySlotNamed", 1, {}, 1},
-                      MissingSaveCase{"ASlotAfterTheLastInUse", 2, {1}, 2},
-                      MissingSaveCase{"AGapBelowASaveInUse", 1, {2}, 3}),
-    [](const ::testing::TestParamInfo<MissingSaveCase>& info) {
-      return std::string(info.param.what);
-    });
+INSTANTIATE_TEST_SUITE_P(Slots, MissingSaveGameTest,
+                         ::testing::Values(MissingSaveCase{"TheOnlySlotNamed", 1, {}, 1},
+                                           MissingSaveCase{"ASlotAfterTheLastInUse", 2, {1}, 2},
+                                           MissingSaveCase{"AGapBelowASaveInUse", 1, {2}, 3}),
+                         [](const ::testing::TestParamInfo<MissingSaveCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // A save naming a place outside the adventure is continued at the nearest real place, with its
 // score; only place 21 means a finished game.

@@ -70,8 +70,7 @@ void PuzzleGame::RunTitleScreen() {
         shell.DrawTextScaled("c", 400, 75, change, 24, 140, 100, 0, 0, 0, 0, 1);
         if (clicks > 0) {
           PlayEffect(kFxKlick);
-          Shell.CurrentPlayer =
-              RunNestedScreen([&] { return RunPlayerMenu(Shell.CurrentPlayer); });
+          Shell.CurrentPlayer = RunNestedScreen([&] { return RunPlayerMenu(Shell.CurrentPlayer); });
           shell.SaveSettings();
           LoadGame(Shell.CurrentPlayer);
         }
