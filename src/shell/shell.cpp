@@ -77,12 +77,26 @@ void ClearToBackground() {
 
 void IgnoreEscape() { plat::KeyHit(plat::kKeyEscape); }
 
-plat::ImagePtr KeepFrame() { return plat::GrabImage(0, 0, plat::kFrameWidth, plat::kFrameHeight); }
+namespace {
+std::vector<plat::ImagePtr> g_keptFrames;  // by depth of nesting
+size_t g_keptDepth = 0;
+}  // namespace
 
-void PutFrameBack(const plat::ImagePtr& kept) {
-  if (!kept) return;
-  // Whatever the other screen left in the drawing state, the copy goes back pixel for pixel;
-  // the caller's state is restored afterwards.
+KeptFrame::KeptFrame() {
+  if (g_keptDepth == g_keptFrames.size())
+    g_keptFrames.push_back(plat::CreateImage(plat::kFrameWidth, plat::kFrameHeight, 1, 0));
+  copy_ = g_keptFrames[g_keptDepth++];
+  if (!copy_) return;
+  const uint32_t* frame = plat::FramePixels();
+  uint32_t* to = copy_->pixels.data();
+  for (size_t i = 0, n = copy_->pixels.size(); i < n; ++i) to[i] = frame[i] | 0xFF000000u;
+  ++copy_->version;  // the renderer rebuilds what it derived from the old pixels
+}
+
+KeptFrame::~KeptFrame() { --g_keptDepth; }
+
+void KeptFrame::PutBack() const {
+  if (!copy_) return;
   int r, g, b, vx, vy, vw, vh;
   float sx, sy;
   plat::GetColor(&r, &g, &b);
@@ -95,7 +109,7 @@ void PutFrameBack(const plat::ImagePtr& kept) {
   plat::SetViewport(0, 0, plat::kFrameWidth, plat::kFrameHeight);
   plat::SetAlpha(1);
   plat::SetBlend(plat::kBlendSolid);
-  plat::DrawImage(*kept, 0, 0);
+  plat::DrawImage(*copy_, 0, 0);
   plat::SetBlend(blend);
   plat::SetAlpha(alpha);
   plat::SetViewport(vx, vy, vw, vh);

@@ -98,17 +98,31 @@ void ClearToBackground();
 // file and problem: a screen entered again and again does not repeat it.
 plat::ImagePtr LoadDiskPicture(const char* path, const char* without);
 
-// The frame being drawn, and drawing it back over the whole frame unchanged.
-plat::ImagePtr KeepFrame();
-void PutFrameBack(const plat::ImagePtr& kept);
+// A copy of the frame being drawn, taken while a screen of its own runs inside that frame and
+// put back afterwards. Copies are kept for each depth of nesting (the title keeps one while the
+// player menu keeps another) and reused, so opening a nested screen costs no fresh 2 MB.
+class KeptFrame {
+ public:
+  KeptFrame();
+  ~KeptFrame();
+  KeptFrame(const KeptFrame&) = delete;
+  KeptFrame& operator=(const KeptFrame&) = delete;
+  // Draws the copy back over the whole frame, pixel for pixel, whatever the nested screen left
+  // in the drawing state; the state is as before afterwards.
+  void PutBack() const;
+
+ private:
+  plat::ImagePtr copy_;
+};
+
 // Runs a screen of its own from inside the frame a screen is drawing (the player menu from the
 // title; the name entry or the delete confirmation from the menu), then puts that frame back as
 // it was, so that the caller finishes it on its own picture rather than the other screen's.
 template <typename Screen>
 auto RunNestedScreen(Screen&& screen) {
-  const plat::ImagePtr kept = KeepFrame();
+  const KeptFrame kept;
   auto result = screen();
-  PutFrameBack(kept);
+  kept.PutBack();
   return result;
 }
 
