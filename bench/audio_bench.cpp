@@ -1,13 +1,18 @@
-// Sound decoding (the music is decoded before the window opens) and the mixer's cost.
+// Sounds: loading the game's music and an effect, the memory a sound holds, starting the music
+// as the game does before its window opens, and the mixer's cost per device call.
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisenc.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "builtin_files.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "../tests/ogg_encode.h"
@@ -15,6 +20,21 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+const char kMusic[] = "incbin::data/sounds/music.ogg";
+const char kEffect[] = "incbin::data/sounds/klingel.ogg";  // the longest stereo effect, 2.6 s
+constexpr int kDeviceFrames = 256;                         // what the SDL backend asks for
+
+void RegisterGameSounds() {
+  static const bool done = (RegisterBuiltinFiles(), true);
+  (void)done;
+}
+
+// Bytes the allocator hands out now, in every arena, small and large.
+double HeapMB() {
+  struct mallinfo2 mi = mallinfo2();
+  return double(mi.uordblks + mi.hblkhd) / (1 << 20);
+}
 
 Bytes EncodeOgg(const std::vector<float>& samples, int channels, int rate) {
   return ::EncodeOgg(samples, channels, rate, 0.4f);
@@ -67,9 +87,24 @@ const std::string& Effect(int i) {
   return names[i];
 }
 
-void BM_DecodeMusic60sStereo(benchmark::State& state) {
-  const std::string& name = Music60s();
+// Plays `music` and ten effects, all looping, at volumes other than 1 so the multiply is not
+// skipped. The channels hold their sounds.
+std::vector<plat::ChannelPtr> PlayMusicAndEffects(const std::string& music) {
+  plat::StopAllChannels();
+  std::vector<plat::ChannelPtr> channels;
+  for (int i = 0; i < 11; ++i) {
+    channels.push_back(plat::AllocChannel());
+    plat::SetChannelVolume(channels.back(), 0.3f + 0.05f * i);
+    plat::PlaySound(plat::LoadSound(i ? Effect(i - 1) : music, true), channels.back());
+  }
+  return channels;
+}
+
+// Loading a sound; held_MB is what the loaded sound keeps while nothing plays it.
+void LoadSoundBench(benchmark::State& state, const std::string& name) {
+  plat::StopAllChannels();
   int64_t frames = 0;
+  int rate = 1;
   for (auto _ : state) {
     plat::SoundPtr s = plat::LoadSound(name, true);
     if (!s) {
@@ -77,32 +112,94 @@ void BM_DecodeMusic60sStereo(benchmark::State& state) {
       return;
     }
     frames = plat::SoundFrames(*s);
+    rate = plat::SoundRate(*s);
     benchmark::DoNotOptimize(s);
   }
-  state.counters["audio_s"] = static_cast<double>(frames) / plat::kMixRate;
-  state.counters["x_realtime"] = benchmark::Counter(
-      static_cast<double>(frames) / plat::kMixRate * state.iterations(),
-      benchmark::Counter::kIsRate);
+  const double before = HeapMB();
+  plat::SoundPtr kept = plat::LoadSound(name, true);
+  state.counters["held_MB"] = HeapMB() - before;
+  state.counters["audio_s"] = double(frames) / rate;
 }
-// Wall time: long sounds are decoded in parts on several threads.
-BENCHMARK(BM_DecodeMusic60sStereo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// One second of output as the device asks for it (256-frame calls) with the music and ten
-// effects playing, at volumes other than 1 so the multiply is not skipped.
-void BM_Mix11Channels1s(benchmark::State& state) {
-  plat::StopAllChannels();
-  std::vector<plat::SoundPtr> sounds{plat::LoadSound(Music60s(), true)};
-  for (int i = 0; i < 10; ++i) sounds.push_back(plat::LoadSound(Effect(i), true));
-  std::vector<plat::ChannelPtr> channels;
-  for (size_t i = 0; i < sounds.size(); ++i) {
-    channels.push_back(plat::AllocChannel());
-    plat::SetChannelVolume(channels.back(), 0.3f + 0.05f * i);
-    plat::PlaySound(sounds[i], channels.back());
-  }
-  std::vector<int16_t> out(2 * 256);
+void BM_LoadMusic(benchmark::State& state) {
+  RegisterGameSounds();
+  LoadSoundBench(state, kMusic);
+}
+BENCHMARK(BM_LoadMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadEffect(benchmark::State& state) {
+  RegisterGameSounds();
+  LoadSoundBench(state, kEffect);
+}
+BENCHMARK(BM_LoadEffect)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Wall time: the old loader decoded long sounds in parts on several threads.
+void BM_DecodeMusic60sStereo(benchmark::State& state) { LoadSoundBench(state, Music60s()); }
+BENCHMARK(BM_DecodeMusic60sStereo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the game does before its window opens (load, a channel, its volume, play), until the
+// first device call's worth of the music is mixed. playing_MB: what the music holds while it
+// plays, decoder and buffers included.
+void BM_StartMusic(benchmark::State& state) {
+  RegisterGameSounds();
+  std::vector<int16_t> out(2 * kDeviceFrames);
   for (auto _ : state) {
-    for (int done = 0; done < plat::kMixRate; done += 256) {
-      plat::MixAudio(out.data(), std::min(256, plat::kMixRate - done));
+    plat::StopAllChannels();
+    plat::SoundPtr music = plat::LoadSound(kMusic, true);
+    plat::ChannelPtr ch = plat::AllocChannel();
+    plat::SetChannelVolume(ch, 0.7f);
+    plat::PlaySound(music, ch);
+    plat::MixAudio(out.data(), kDeviceFrames);
+    benchmark::DoNotOptimize(out.data());
+  }
+  plat::StopAllChannels();
+  plat::AllocChannel();  // releases what stopped; the decoder thread frees its part soon after
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const double before = HeapMB();
+  {
+    plat::SoundPtr music = plat::LoadSound(kMusic, true);
+    plat::ChannelPtr ch = plat::AllocChannel();
+    plat::PlaySound(music, ch);
+    for (int i = 0; i < plat::kMixRate / kDeviceFrames; ++i)
+      plat::MixAudio(out.data(), kDeviceFrames);
+    state.counters["playing_MB"] = HeapMB() - before;
+  }
+  plat::StopAllChannels();
+}
+BENCHMARK(BM_StartMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The mixer's own cost per device call (256 frames) with the game's music and ten effects
+// playing. Between batches of 32 calls (a quarter of the music's ring, which is refilled from
+// half empty) the clock stops while the decoder catches up, as it does in the game between the
+// device's calls: what is timed is mixing alone.
+void BM_MixCallback(benchmark::State& state) {
+  RegisterGameSounds();
+  const auto channels = PlayMusicAndEffects(kMusic);
+  constexpr int kCalls = 32;
+  std::vector<int16_t> out(2 * kDeviceFrames);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    state.ResumeTiming();
+    for (int i = 0; i < kCalls; ++i) {
+      plat::MixAudio(out.data(), kDeviceFrames);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["per_call"] = benchmark::Counter(
+      kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  plat::StopAllChannels();
+}
+BENCHMARK(BM_MixCallback)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// One second of output as the device asks for it with the music and ten effects playing,
+// without pauses: a streamed sound's decoding shows in the wall time.
+void BM_Mix11Channels1s(benchmark::State& state) {
+  const auto channels = PlayMusicAndEffects(Music60s());
+  std::vector<int16_t> out(2 * kDeviceFrames);
+  for (auto _ : state) {
+    for (int done = 0; done < plat::kMixRate; done += kDeviceFrames) {
+      plat::MixAudio(out.data(), std::min(kDeviceFrames, plat::kMixRate - done));
       benchmark::ClobberMemory();
     }
   }
@@ -111,5 +208,25 @@ void BM_Mix11Channels1s(benchmark::State& state) {
   plat::StopAllChannels();
 }
 BENCHMARK(BM_Mix11Channels1s)->Unit(benchmark::kMicrosecond);
+
+// The game's music alone, one second of it per iteration, waiting for the decoder as needed:
+// wall time is what decoding as it plays costs per second of music.
+void BM_StreamMusic1s(benchmark::State& state) {
+  RegisterGameSounds();
+  plat::StopAllChannels();
+  plat::SoundPtr music = plat::LoadSound(kMusic, true);
+  plat::ChannelPtr ch = plat::AllocChannel();
+  plat::PlaySound(music, ch);
+  std::vector<int16_t> out(2 * kDeviceFrames);
+  for (auto _ : state) {
+    for (int done = 0; done < plat::kMixRate; done += kDeviceFrames)
+      plat::MixAudio(out.data(), std::min(kDeviceFrames, plat::kMixRate - done));
+    benchmark::ClobberMemory();
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  plat::StopAllChannels();
+}
+BENCHMARK(BM_StreamMusic1s)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

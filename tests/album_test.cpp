@@ -131,16 +131,6 @@ bool SameOutsideTexts(const Frame& got, const Frame& want, const std::function<v
 
 bool Playing(int effect) { return plat::ChannelPlaying(Game.Channels[effect]); }
 
-// The ten photo frames in place: the frame's corner in white or gold, the shadow's in black.
-bool LooksLikeAlbum(const Frame& f) {
-  for (int i = 0; i < 10; ++i) {
-    uint32_t corner = At(f, kPhotoX[i] - 3, kPhotoY[i] - 3);
-    if (corner != kWhite && corner != kGold) return false;
-    if (At(f, kPhotoX[i] + 155, kPhotoY[i] + 135) != kBlack) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 class AlbumTest : public ScreenTest {
@@ -582,24 +572,18 @@ TEST_F(AlbumGameTest, FromTheTitleToAPictureAndBackThenSaveAndExit) {
 }
 
 TEST_F(AlbumGameTest, AFirstStartGoesThroughTheNewPlayerIntoTheAlbum) {
-  const std::string name = "Ann";
-  size_t typed = 0;
   auto album = [](HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); };
   EXPECT_EQ(PlayWholeGame({
                 {Waiting, ClickPlayGame},
-                {[&](HeadlessBackend& b) { return album(b) && Waiting(b); }, PressEsc,
-                 [&](HeadlessBackend& b) {
-                   if (typed < name.size()) {
-                     b.TypeText(name.substr(typed++, 1));  // the name entry takes one a frame
-                   } else if (typed == name.size()) {
-                     b.PressKey(plat::kKeyEnter);
-                     ++typed;
-                   }
-                 }},
+                {OnPlayGameScreen, [](HeadlessBackend&) {}},  // the name entry is open
+                TypingName("Ann", {[&](HeadlessBackend& b) {
+                                     return NameTyped() && album(b) && Waiting(b);
+                                   },
+                                   PressEsc}),
                 {[&](HeadlessBackend& b) { return !album(b) && Waiting(b); }, PressEsc},
             }),
             0);
-  EXPECT_EQ(stepsTaken, 3u);
+  EXPECT_EQ(stepsTaken, 4u);
   EXPECT_EQ(Shell.CurrentPlayer, 1);
   EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
   EXPECT_EQ(SaveLine(1, 7), "Ann");

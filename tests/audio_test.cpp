@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
@@ -12,17 +13,76 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
+#include <new>
 #include <ostream>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.h"
 #include "ogg_encode.h"
+
+// ---- allocation probe --------------------------------------------------------------------
+//
+// Every operator new of the test program passes here. While a test arms the probe it records
+// the largest request and the sum of requests, and refuses any request above kCap, so a loader
+// that believes a file's claims shows up as a number instead of gigabytes taken from the
+// machine. Every form of new and delete is replaced, so each pair matches under any allocator.
+namespace alloc_probe {
+std::atomic<bool> armed{false};
+std::atomic<size_t> largest{0};
+std::atomic<size_t> total{0};
+constexpr size_t kCap = size_t(256) << 20;
+
+void* Allocate(size_t n) {
+  if (armed.load(std::memory_order_relaxed)) {
+    total.fetch_add(n, std::memory_order_relaxed);
+    size_t seen = largest.load(std::memory_order_relaxed);
+    while (n > seen && !largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
+    }
+    if (n > kCap) return nullptr;
+  }
+  return std::malloc(n ? n : 1);
+}
+
+// Arms the probe for its lifetime.
+struct Scope {
+  Scope() {
+    largest = 0;
+    total = 0;
+    armed = true;
+  }
+  ~Scope() { armed = false; }
+};
+}  // namespace alloc_probe
+
+void* operator new(size_t n) {
+  if (void* p = alloc_probe::Allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return alloc_probe::Allocate(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  return alloc_probe::Allocate(n);
+}
+// GCC cannot tell that the operator new above comes from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -34,14 +94,46 @@ Bytes EncodeOgg(const std::vector<float>& samples, int channels, int rate) {
   return ::EncodeOgg(samples, channels, rate, 0.5f);
 }
 
-// Tones with a different pitch per channel, so swapped or mixed-up channels show.
-std::vector<float> Tones(int channels, int rate, long frames, float amplitude) {
+// Tones with a different pitch per channel, so swapped or mixed-up channels show; `offset`
+// lifts them off zero.
+std::vector<float> Tones(int channels, int rate, long frames, float amplitude,
+                         float offset = 0.0f) {
   std::vector<float> s(static_cast<size_t>(frames * channels));
   for (long i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
       s[i * channels + c] =
-          amplitude * std::sin(2.0f * 3.14159265f * (440.0f + 220.0f * c) * i / rate);
+          offset + amplitude * std::sin(2.0f * 3.14159265f * (440.0f + 220.0f * c) * i / rate);
   return s;
+}
+
+// The same file with its pages' positions rewritten by `change` (their checksums made good).
+template <typename Change>
+Bytes WithGranules(const Bytes& file, Change change) {
+  Bytes b = file;
+  for (size_t at = 0; at + 27 <= b.size();) {
+    const size_t header = 27 + b[at + 26];
+    size_t body = 0;
+    for (int i = 0; i < b[at + 26]; ++i) body += b[at + 27 + i];
+    int64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | b[at + 6 + i];
+    const bool last = at + header + body == b.size();
+    granule = change(granule, last);
+    for (int i = 0; i < 8; ++i) b[at + 6 + i] = uint8_t(uint64_t(granule) >> (8 * i));
+    ogg_page page{b.data() + at, long(header), b.data() + at + header, long(body)};
+    ogg_page_checksum_set(&page);
+    at += header + body;
+  }
+  return b;
+}
+
+// The last page claims `frames`.
+Bytes WithLastGranule(const Bytes& file, int64_t frames) {
+  return WithGranules(file, [=](int64_t g, bool last) { return last ? frames : g; });
+}
+
+// No page claims more than `frames`, while the audio goes on.
+Bytes WithGranulesCapped(const Bytes& file, int64_t frames) {
+  return WithGranules(file, [=](int64_t g, bool) { return std::min(g, frames); });
 }
 
 struct MemoryFile {
@@ -154,14 +246,43 @@ class AudioTest : public ::testing::Test {
     Bytes bytes;
     Reference ref;
   };
-  static Made Make(int channels, long frames, float amplitude = 0.5f, int rate = kRate) {
-    Made m;
-    m.bytes = EncodeOgg(Tones(channels, rate, frames, amplitude), channels, rate);
-    m.name = RegisterOgg(m.bytes);
-    m.ref = DecodeReference(m.bytes);
-    return m;
+  // Encoded and registered once for each set of arguments.
+  static const Made& Make(int channels, long frames, float amplitude = 0.5f, int rate = kRate,
+                          float offset = 0.0f) {
+    static std::map<std::tuple<int, long, float, int, float>, Made> made;
+    const auto key = std::make_tuple(channels, frames, amplitude, rate, offset);
+    auto it = made.find(key);
+    if (it == made.end()) {
+      Made m;
+      m.bytes = EncodeOgg(Tones(channels, rate, frames, amplitude, offset), channels, rate);
+      m.name = RegisterOgg(m.bytes);
+      m.ref = DecodeReference(m.bytes);
+      it = made.emplace(key, std::move(m)).first;
+    }
+    return it->second;
   }
 };
+
+// How a sound is held: decoded whole when loaded, or decoded as it plays.
+enum class Held { kWhole, kStreamed };
+
+std::string HeldName(Held h) { return h == Held::kWhole ? "whole" : "streamed"; }
+
+// A test sound's length for n frames of interest at `rate`: a streamed one is the longest
+// whole sound longer.
+long Len(Held h, long n, int rate = kRate) {
+  return h == Held::kStreamed ? n + long(plat::kWholeSoundSeconds) * rate : n;
+}
+
+// Every behaviour of channels holds for both kinds of sound.
+class AudioPlayTest : public AudioTest, public ::testing::WithParamInterface<Held> {
+ protected:
+  long Len(long n, int rate = kRate) const { return ::Len(GetParam(), n, rate); }
+};
+
+INSTANTIATE_TEST_SUITE_P(AudioHeld, AudioPlayTest,
+                         ::testing::Values(Held::kWhole, Held::kStreamed),
+                         [](const auto& info) { return HeldName(info.param); });
 
 // ---- decoding --------------------------------------------------------------------------
 
@@ -179,7 +300,7 @@ class AudioDecodeTest : public AudioTest, public ::testing::WithParamInterface<D
 
 TEST_P(AudioDecodeTest, KeepsLayoutAndLengthAndPlaysEveryFrame) {
   const DecodeCase& c = GetParam();
-  Made m = Make(c.channels, c.frames, 0.5f, c.rate);
+  const Made& m = Make(c.channels, c.frames, 0.5f, c.rate);
   ASSERT_EQ(m.ref.frames(), c.frames) << "the encoder should keep the exact length";
   std::string name = m.name;
   std::string disk_path;
@@ -195,6 +316,8 @@ TEST_P(AudioDecodeTest, KeepsLayoutAndLengthAndPlaysEveryFrame) {
   EXPECT_EQ(plat::SoundChannels(*s), c.channels);
   EXPECT_EQ(plat::SoundRate(*s), c.rate);
   EXPECT_EQ(plat::SoundFrames(*s), c.frames);
+  // Playing reads no file: a long sound holds its pages from loading on.
+  if (!disk_path.empty()) std::remove(disk_path.c_str());
 
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(s, ch);
@@ -221,7 +344,6 @@ TEST_P(AudioDecodeTest, KeepsLayoutAndLengthAndPlaysEveryFrame) {
   }
   EXPECT_TRUE(IsSilent(Mix(1000))) << "a sound that is not looped ends after its last frame";
   EXPECT_FALSE(plat::ChannelPlaying(ch));
-  if (!disk_path.empty()) std::remove(disk_path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,18 +352,119 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"stereo", 2, kRate, 23456, false},
                       DecodeCase{"stereo_disk_file", 2, kRate, 7000, true},
                       DecodeCase{"mono_22050", 1, 22050, 11025, false},
-                      DecodeCase{"stereo_11025", 2, 11025, 5000, false}),
+                      DecodeCase{"stereo_11025", 2, 11025, 5000, false},
+                      // Longer than kWholeSoundSeconds: decoded as they play.
+                      DecodeCase{"long_stereo", 2, kRate, 11 * kRate + 17, false},
+                      DecodeCase{"long_stereo_disk_file", 2, kRate, 10 * kRate + 1, true},
+                      DecodeCase{"long_mono_22050", 1, 22050, 11 * 22050 + 5, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(AudioTest, LongSoundDecodesCompletely) {
-  // Long enough to be decoded in parts side by side: the seams between parts must not show.
+  // Mixed in large calls: the feeder's steps and the ring's wrap-arounds must not show.
   const long frames = 13 * kRate + 17;
-  Made m = Make(2, frames);
+  const Made& m = Make(2, frames);
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   ASSERT_TRUE(s) << plat::SoundFailureReason();
   EXPECT_EQ(plat::SoundFrames(*s), frames);
   plat::PlaySound(s, plat::AllocChannel());
   ExpectMixMatches(Mix(frames, 4096), m.ref, [](long i) { return i; }, 1.0);
+}
+
+TEST_F(AudioTest, SoundsUpToTenSecondsAreDecodedWhenLoadedAndLongerOnesAsTheyPlay) {
+  const long whole = long(plat::kWholeSoundSeconds) * kRate;
+  for (long frames : {whole, whole + 1}) {
+    SCOPED_TRACE(frames);
+    const Made& m = Make(1, frames);
+    const size_t pcm_bytes = size_t(frames) * sizeof(int16_t);
+    plat::SoundPtr s;
+    size_t allocated = 0;
+    {
+      alloc_probe::Scope probe;
+      s = plat::LoadSound(m.name, false);
+      allocated = alloc_probe::total;
+    }
+    ASSERT_TRUE(s) << plat::SoundFailureReason();
+    EXPECT_EQ(plat::SoundFrames(*s), frames);
+    if (frames == whole) {
+      EXPECT_GE(allocated, pcm_bytes) << "a short sound is decoded when loaded";
+    } else {
+      EXPECT_LT(allocated, pcm_bytes / 4) << "a long sound keeps only its pages";
+    }
+    // Either way every frame plays, and playing takes no block near the sound's size.
+    std::vector<int16_t> mix(2 * size_t(frames + 1000));
+    size_t largest = 0;
+    {
+      alloc_probe::Scope probe;
+      plat::PlaySound(s, plat::AllocChannel());
+      for (long done = 0; done < frames + 1000; done += 256)
+        plat::MixAudio(mix.data() + 2 * done, int(std::min(256L, frames + 1000 - done)));
+      largest = alloc_probe::largest;
+    }
+    EXPECT_LT(largest, size_t(256) << 10);
+    ExpectMixMatches(std::vector<int16_t>(mix.begin(), mix.begin() + 2 * frames), m.ref,
+                     [](long i) { return i; }, 1.0);
+    EXPECT_TRUE(IsSilent(std::vector<int16_t>(mix.begin() + 2 * frames, mix.end())));
+  }
+}
+
+TEST_F(AudioTest, LinksOfOneLayoutPlayInTurnAndALinkOfAnotherEndsTheSound) {
+  // Streams chained one after another, each with its own serial number.
+  auto link = [](int channels, long frames, float amplitude, int serial) {
+    return EncodeVorbis(channels, frames, kRate, 0.5f, serial, nullptr, [&](int c, long i) {
+      return amplitude * std::sin(2.0f * 3.14159265f * (330.0f + 110.0f * c) * i / kRate);
+    });
+  };
+  struct Link {
+    int channels;
+    long frames;
+    float amplitude;
+    int serial;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    size_t playing;  // links that make the sound
+    bool accepted;
+  };
+  const long longer = Len(Held::kStreamed, 0);
+  const Case cases[] = {
+      {"two_mono_links", {{1, 5000, 0.5f, 11}, {1, 3000, 0.3f, 12}}, 2, true},
+      {"stereo_after_mono", {{1, 5000, 0.5f, 11}, {2, 4000, 0.4f, 12}}, 1, true},
+      {"mono_stereo_mono", {{1, 5000, 0.5f, 11}, {2, 4000, 0.4f, 12}, {1, 3000, 0.3f, 13}}, 1,
+       true},
+      {"long_links", {{2, longer, 0.5f, 11}, {2, 7000, 0.3f, 12}}, 2, true},
+      // A stream that starts again under its own serial number lost its end: damaged.
+      {"serial_repeated", {{1, 5000, 0.5f, 11}, {1, 3000, 0.3f, 11}}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file;
+    Reference ref;
+    for (size_t k = 0; k < c.links.size(); ++k) {
+      const Link& l = c.links[k];
+      Bytes one = link(l.channels, l.frames, l.amplitude, l.serial);
+      file.insert(file.end(), one.begin(), one.end());
+      if (k < c.playing) {
+        Reference r = DecodeReference(one);
+        ref.channels = r.channels;
+        ref.pcm.insert(ref.pcm.end(), r.pcm.begin(), r.pcm.end());
+      }
+    }
+    plat::SoundPtr s = plat::LoadSound(RegisterOgg(file), false);
+    if (!c.accepted) {
+      EXPECT_FALSE(s);
+      EXPECT_NE(plat::SoundFailureReason().find("damaged"), std::string::npos)
+          << plat::SoundFailureReason();
+      continue;
+    }
+    ASSERT_TRUE(s) << plat::SoundFailureReason();
+    EXPECT_EQ(plat::SoundFrames(*s), ref.frames());
+    plat::ChannelPtr ch = plat::AllocChannel();
+    plat::PlaySound(s, ch);
+    ExpectMixMatches(Mix(ref.frames()), ref, [](long i) { return i; }, 1.0);
+    EXPECT_TRUE(IsSilent(Mix(1000)));
+    EXPECT_FALSE(plat::ChannelPlaying(ch));
+  }
 }
 
 // ---- bad input -------------------------------------------------------------------------
@@ -282,6 +505,7 @@ const Damage kDamages[] = {
     {"cut_in_half",
      [](const Bytes& b) { return Bytes(b.begin(), b.begin() + b.size() / 2); }},
     {"cut_one_byte_short", [](const Bytes& b) { return Bytes(b.begin(), b.end() - 1); }},
+    // A hole in the pages: vorbisfile reports it as a negative read result.
     {"audio_pages_garbled",
      [](const Bytes& b) {
        Bytes d = b;
@@ -295,37 +519,154 @@ const Damage kDamages[] = {
        for (int i = 0; i < 50; ++i) d[rng() % d.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
        return d;
      }},
+    {"junk_after_the_last_page",
+     [](const Bytes& b) {
+       Bytes d = b;
+       d.insert(d.end(), 100, 0x5A);
+       return d;
+     }},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
 
-class AudioDamageTest : public AudioTest, public ::testing::WithParamInterface<Damage> {};
+class AudioDamageTest : public AudioTest,
+                        public ::testing::WithParamInterface<std::tuple<Damage, Held>> {};
 
 TEST_P(AudioDamageTest, GivesNoSoundAndSaysWhy) {
-  // Long enough for the parallel decoder, which must not pass damage off as sound either.
-  const long frames = 8 * kRate;
-  static const Bytes good = EncodeOgg(Tones(2, kRate, frames, 0.5f), 2, kRate);
+  // A long sound is refused as well, from its pages, before any of it could play.
+  const Held held = std::get<1>(GetParam());
+  const Bytes& good = Make(2, Len(held, 8 * kRate)).bytes;
   ASSERT_TRUE(plat::LoadSound(RegisterOgg(good), true));
-  EXPECT_FALSE(plat::LoadSound(RegisterOgg(GetParam().apply(good)), true));
+  EXPECT_FALSE(plat::LoadSound(RegisterOgg(std::get<0>(GetParam()).apply(good)), true));
   EXPECT_FALSE(plat::SoundFailureReason().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(AudioFiles, AudioDamageTest, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(AudioFiles, AudioDamageTest,
+                         ::testing::Combine(::testing::ValuesIn(kDamages),
+                                            ::testing::Values(Held::kWhole, Held::kStreamed)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).what) + "_" +
+                                  HeldName(std::get<1>(info.param));
+                         });
 
-TEST_F(AudioTest, AFileCutAnywhereGivesNoSound) {
-  const long frames = kRate / 2;
-  const Bytes good = EncodeOgg(Tones(1, kRate, frames, 0.5f), 1, kRate);
+TEST_P(AudioPlayTest, AFileCutAnywhereGivesNoSound) {
+  const Bytes& good = Make(1, Len(kRate / 2)).bytes;
   ASSERT_TRUE(plat::LoadSound(RegisterOgg(good), false));
   // Fine steps through the headers and the first pages, then coarser, and the last bytes.
+  const size_t coarse = good.size() / 60;
   std::vector<size_t> cuts;
-  for (size_t cut = 0; cut < good.size(); cut += cut < 6000 ? 97 : 1001) cuts.push_back(cut);
+  for (size_t cut = 0; cut < good.size(); cut += cut < 6000 ? 97 : coarse) cuts.push_back(cut);
   for (size_t back = 1; back <= 40 && back < good.size(); ++back) cuts.push_back(good.size() - back);
   for (size_t cut : cuts) {
     EXPECT_FALSE(plat::LoadSound(RegisterOgg(Bytes(good.begin(), good.begin() + cut)), false))
         << "cut at " << cut;
   }
 }
+
+TEST_F(AudioTest, ALengthOverTenMinutesIsRefusedFromThePagesAlone) {
+  // Half a second of sound whose last page claims up to ten minutes and one frame.
+  const Made& m = Make(2, kRate / 2);
+  const int64_t limit = int64_t(plat::kMaxSoundSeconds) * kRate;
+  for (int64_t claim : {limit, limit + 1}) {
+    SCOPED_TRACE(claim);
+    const std::string name = RegisterOgg(WithLastGranule(m.bytes, claim));
+    plat::SoundPtr s;
+    size_t largest = 0;
+    {
+      alloc_probe::Scope probe;
+      s = plat::LoadSound(name, false);
+      largest = alloc_probe::largest;
+    }
+    EXPECT_LT(largest, size_t(1) << 20) << "nothing is set aside for a length only claimed";
+    if (claim > limit) {
+      EXPECT_FALSE(s);
+      EXPECT_NE(plat::SoundFailureReason().find("longer than 10 minutes"), std::string::npos)
+          << plat::SoundFailureReason();
+      continue;
+    }
+    ASSERT_TRUE(s) << plat::SoundFailureReason();
+    EXPECT_EQ(plat::SoundFrames(*s), claim);
+    // It plays what it holds, then ends.
+    plat::ChannelPtr ch = plat::AllocChannel();
+    plat::PlaySound(s, ch);
+    ExpectMixMatches(Mix(m.ref.frames()), m.ref, [](long i) { return i; }, 1.0);
+    Mix(kRate);
+    EXPECT_FALSE(plat::ChannelPlaying(ch));
+  }
+}
+
+TEST_F(AudioTest, AShortSoundWithMoreAudioThanItsPagesClaimIsRefused) {
+  const Made& m = Make(1, 5 * kRate);
+  EXPECT_FALSE(plat::LoadSound(RegisterOgg(WithGranulesCapped(m.bytes, 3 * kRate)), false));
+  EXPECT_NE(plat::SoundFailureReason().find("more audio than its pages claim"),
+            std::string::npos)
+      << plat::SoundFailureReason();
+}
+
+TEST_F(AudioTest, ALongSoundWithMoreAudioThanItsPagesClaimStopsWhereTheClaimIsPassed) {
+  // Found only while it plays, so it cannot be refused: it plays up to a second past its claim,
+  // then stops for good, looping or not. Lifted off zero, so the end shows.
+  const Made& m = Make(1, 14 * kRate, 0.2f, kRate, 0.3f);
+  const long claim = 11 * kRate;
+  plat::SoundPtr s = plat::LoadSound(RegisterOgg(WithGranulesCapped(m.bytes, claim)), true);
+  ASSERT_TRUE(s) << plat::SoundFailureReason();
+  plat::ChannelPtr ch = plat::AllocChannel();
+  plat::PlaySound(s, ch);
+  std::vector<int16_t> mix = Mix(14 * kRate);
+  long end = 0;
+  while (end < 14 * kRate && (mix[2 * end] != 0 || mix[2 * end + 1] != 0)) ++end;
+  EXPECT_GT(end, claim);
+  EXPECT_LE(end, claim + kRate);
+  ExpectMixMatches(std::vector<int16_t>(mix.begin(), mix.begin() + 2 * end), m.ref,
+                   [](long i) { return i; }, 1.0);
+  EXPECT_TRUE(IsSilent(std::vector<int16_t>(mix.begin() + 2 * end, mix.end())));
+  EXPECT_FALSE(plat::ChannelPlaying(ch));
+}
+
+// ---- files that once broke the loader ---------------------------------------------------
+
+struct ReproCase {
+  const char* file;
+  const char* reason;  // what the refusal must say
+};
+
+void PrintTo(const ReproCase& c, std::ostream* os) { *os << c.file; }
+
+class AudioReproTest : public AudioTest, public ::testing::WithParamInterface<ReproCase> {};
+
+TEST_P(AudioReproTest, IsRefusedWithAReasonAndNoLargeAllocation) {
+  const std::string path = std::string(QV_SOURCE_DIR "/tests/data/repro/") + GetParam().file;
+  ASSERT_TRUE(plat::IsFile(path)) << path;
+  plat::SoundPtr s;
+  size_t largest = 0;
+  {
+    alloc_probe::Scope probe;
+    s = plat::LoadSound(path, true);
+    largest = alloc_probe::largest;
+  }
+  EXPECT_FALSE(s);
+  EXPECT_NE(plat::SoundFailureReason().find(GetParam().reason), std::string::npos)
+      << plat::SoundFailureReason();
+  // The files are about 15 KB: nothing they hold needs a large block.
+  EXPECT_LT(largest, size_t(1) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioRepro, AudioReproTest,
+    ::testing::Values(
+        // Damaged pages that crashed libogg when the decoder seeked into them.
+        ReproCase{"ogg-negative-memmove.ogg", "damaged"},
+        ReproCase{"ogg-negative-memmove-2.ogg", "damaged"},
+        ReproCase{"ogg-negative-memmove-3.ogg", "damaged"},
+        // 10.8 KB whose last page claims 30 minutes at 384 kHz.
+        ReproCase{"ogg-claims-30min-at-384khz.ogg", "longer than"}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.size() - 4);
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
 
 // ---- channels and volume ---------------------------------------------------------------
 
@@ -340,7 +681,7 @@ class AudioVolumeTest : public AudioTest, public ::testing::WithParamInterface<V
 
 TEST_P(AudioVolumeTest, ScalesEverySampleAndClampsOnlyTheMix) {
   // Loud enough that doubling clips on the peaks but not on the slopes.
-  static const Made m = Make(2, 20000, 0.9f);
+  const Made& m = Make(2, 20000, 0.9f);
   float volume = GetParam().volume;
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   ASSERT_TRUE(s);
@@ -365,8 +706,8 @@ INSTANTIATE_TEST_SUITE_P(AudioLevels, AudioVolumeTest,
                                            VolumeCase{"inverted", -1.0f}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(AudioTest, VolumeSetBeforeFirstPlayHoldsForLaterPlays) {
-  Made m = Make(1, 5000);
+TEST_P(AudioPlayTest, VolumeSetBeforeFirstPlayHoldsForLaterPlays) {
+  const Made& m = Make(1, Len(5000));
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   ASSERT_TRUE(s);
   plat::ChannelPtr ch = plat::AllocChannel();
@@ -374,12 +715,12 @@ TEST_F(AudioTest, VolumeSetBeforeFirstPlayHoldsForLaterPlays) {
   for (int play = 0; play < 3; ++play) {
     SCOPED_TRACE("play " + std::to_string(play));
     plat::PlaySound(s, ch);
-    ExpectMixMatches(Mix(5000), m.ref, [](long i) { return i; }, 0.25, 1);
+    ExpectMixMatches(Mix(Len(5000)), m.ref, [](long i) { return i; }, 0.25, 1);
   }
 }
 
-TEST_F(AudioTest, VolumeChangeAppliesToAPlayingSound) {
-  Made m = Make(2, 8000);
+TEST_P(AudioPlayTest, VolumeChangeAppliesToAPlayingSound) {
+  const Made& m = Make(2, Len(8000));
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(s, ch);
@@ -388,38 +729,39 @@ TEST_F(AudioTest, VolumeChangeAppliesToAPlayingSound) {
   ExpectMixMatches(Mix(3000), m.ref, [](long i) { return 3000 + i; }, 0.5, 1);
 }
 
-TEST_F(AudioTest, ReplayRestartsInsteadOfOverlapping) {
-  Made m = Make(2, 10000);
+TEST_P(AudioPlayTest, ReplayRestartsInsteadOfOverlapping) {
+  const Made& m = Make(2, Len(10000));
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(s, ch);
   Mix(4321);
   plat::PlaySound(s, ch);
-  ExpectMixMatches(Mix(10000), m.ref, [](long i) { return i; }, 1.0);
+  ExpectMixMatches(Mix(Len(10000)), m.ref, [](long i) { return i; }, 1.0);
   EXPECT_TRUE(IsSilent(Mix(500)));
 }
 
-TEST_F(AudioTest, PlayingAnotherSoundReplacesTheFirst) {
-  Made a = Make(2, 10000);
-  Made b = Make(1, 6000, 0.3f);
+TEST_P(AudioPlayTest, PlayingAnotherSoundReplacesTheFirst) {
+  const Made& a = Make(2, Len(10000));
+  const Made& b = Make(1, Len(6000), 0.3f);
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(plat::LoadSound(a.name, true), ch);
   Mix(1234);
   plat::PlaySound(plat::LoadSound(b.name, false), ch);
-  ExpectMixMatches(Mix(6000), b.ref, [](long i) { return i; }, 1.0);
+  ExpectMixMatches(Mix(Len(6000)), b.ref, [](long i) { return i; }, 1.0);
   EXPECT_TRUE(IsSilent(Mix(500))) << "the looping sound must not come back";
 }
 
-TEST_F(AudioTest, ChannelsMixBySumAndClampOnlyTheTotal) {
-  Made a = Make(2, 9000, 0.7f);
-  Made b = Make(1, 9000, 0.7f);
+TEST_P(AudioPlayTest, ChannelsMixBySumAndClampOnlyTheTotal) {
+  const long n = Len(9000);
+  const Made& a = Make(2, n, 0.7f);
+  const Made& b = Make(1, n, 0.7f);
   plat::ChannelPtr ca = plat::AllocChannel(), cb = plat::AllocChannel();
   plat::SetChannelVolume(cb, 1.5f);
   plat::PlaySound(plat::LoadSound(a.name, false), ca);
   plat::PlaySound(plat::LoadSound(b.name, false), cb);
-  std::vector<int16_t> mix = Mix(9000);
+  std::vector<int16_t> mix = Mix(n);
   bool clipped = false;
-  for (long i = 0; i < 9000; ++i) {
+  for (long i = 0; i < n; ++i) {
     // Each channel's own level may pass the int16 range; only the sum is clamped.
     int16_t l = Clamp16(a.ref.Left(i) + 1.5 * b.ref.Left(i));
     int16_t r = Clamp16(a.ref.Right(i) + 1.5 * b.ref.Right(i));
@@ -430,34 +772,62 @@ TEST_F(AudioTest, ChannelsMixBySumAndClampOnlyTheTotal) {
   EXPECT_TRUE(clipped) << "the case should reach the clamp";
 }
 
-TEST_F(AudioTest, OppositeChannelsCancelBeforeTheClamp) {
+TEST_P(AudioPlayTest, OppositeChannelsCancelBeforeTheClamp) {
   // Clamping each channel first would leave a residue; clamping the sum gives silence.
-  Made m = Make(2, 4000, 0.9f);
+  const Made& m = Make(2, Len(4000), 0.9f);
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   plat::ChannelPtr up = plat::AllocChannel(), down = plat::AllocChannel();
   plat::SetChannelVolume(up, 3.0f);
   plat::SetChannelVolume(down, -3.0f);
   plat::PlaySound(s, up);
   plat::PlaySound(s, down);
-  EXPECT_TRUE(IsSilent(Mix(4000)));
+  EXPECT_TRUE(IsSilent(Mix(Len(4000))));
 }
 
-class AudioLoopTest : public AudioTest, public ::testing::WithParamInterface<int> {};
+TEST_P(AudioPlayTest, OneSoundOnTwoChannelsPlaysTwiceFromItsOwnStart) {
+  const long n = Len(6000);
+  const Made& m = Make(2, n, 0.4f);
+  plat::SoundPtr s = plat::LoadSound(m.name, false);
+  plat::ChannelPtr first = plat::AllocChannel(), second = plat::AllocChannel();
+  plat::PlaySound(s, first);
+  const long lead = 2500;
+  Mix(lead);
+  plat::PlaySound(s, second);
+  std::vector<int16_t> mix = Mix(n - lead);
+  for (long i = 0; i < n - lead; ++i) {
+    ASSERT_NEAR(mix[2 * i], Clamp16(m.ref.Left(lead + i) + m.ref.Left(i)), 1) << "frame " << i;
+    ASSERT_NEAR(mix[2 * i + 1], Clamp16(m.ref.Right(lead + i) + m.ref.Right(i)), 1)
+        << "frame " << i;
+  }
+  EXPECT_FALSE(plat::ChannelPlaying(first));
+  EXPECT_TRUE(plat::ChannelPlaying(second));
+  ExpectMixMatches(Mix(lead), m.ref, [=](long i) { return n - lead + i; }, 1.0);
+}
+
+class AudioLoopTest : public AudioTest,
+                      public ::testing::WithParamInterface<std::tuple<Held, int>> {};
 
 TEST_P(AudioLoopTest, WrapsSampleExactlyWhateverTheMixChunk) {
-  static const Made m = Make(2, 7000);
+  const Made& m = Make(2, Len(std::get<0>(GetParam()), 7000));
   plat::SoundPtr s = plat::LoadSound(m.name, true);
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(s, ch);
   const long n = m.ref.frames();
-  ExpectMixMatches(Mix(3 * n + 500, GetParam()), m.ref, [n](long i) { return i % n; }, 1.0);
+  ExpectMixMatches(Mix(3 * n + 500, std::get<1>(GetParam())), m.ref,
+                   [n](long i) { return i % n; }, 1.0);
   EXPECT_TRUE(plat::ChannelPlaying(ch));
 }
 
-INSTANTIATE_TEST_SUITE_P(AudioChunks, AudioLoopTest, ::testing::Values(1, 256, 999, 7000, 30000));
+INSTANTIATE_TEST_SUITE_P(AudioChunks, AudioLoopTest,
+                         ::testing::Combine(::testing::Values(Held::kWhole, Held::kStreamed),
+                                            ::testing::Values(1, 256, 999, 7000, 30000)),
+                         [](const auto& info) {
+                           return HeldName(std::get<0>(info.param)) + "_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
-TEST_F(AudioTest, LoopSeamMatchesTheSoundAcrossAMixCallBoundary) {
-  Made m = Make(1, 3000);
+TEST_P(AudioPlayTest, LoopSeamMatchesTheSoundAcrossAMixCallBoundary) {
+  const Made& m = Make(1, Len(3000));
   plat::SoundPtr s = plat::LoadSound(m.name, true);
   plat::PlaySound(s, plat::AllocChannel());
   const long n = m.ref.frames();
@@ -466,10 +836,10 @@ TEST_F(AudioTest, LoopSeamMatchesTheSoundAcrossAMixCallBoundary) {
   ExpectMixMatches(Mix(200, 200), m.ref, [n](long i) { return (n - 100 + i) % n; }, 1.0);
 }
 
-TEST_F(AudioTest, ResampledLoopInterpolatesAcrossTheSeam) {
+TEST_P(AudioPlayTest, ResampledLoopInterpolatesAcrossTheSeam) {
   // At half the mix rate every other mixed frame lies halfway between two sound frames,
   // and the one after the last frame lies halfway towards frame 0.
-  Made m = Make(1, 3001, 0.5f, kRate / 2);
+  const Made& m = Make(1, Len(3001, kRate / 2), 0.5f, kRate / 2);
   plat::PlaySound(plat::LoadSound(m.name, true), plat::AllocChannel());
   const long n = m.ref.frames();
   std::vector<int16_t> mix = Mix(4 * n + 10, 777);
@@ -480,8 +850,9 @@ TEST_F(AudioTest, ResampledLoopInterpolatesAcrossTheSeam) {
   }
 }
 
-TEST_F(AudioTest, StopSilencesAChannelAndLeavesOthers) {
-  Made a = Make(2, 6000), b = Make(1, 6000);
+TEST_P(AudioPlayTest, StopSilencesAChannelAndLeavesOthers) {
+  const Made& a = Make(2, Len(6000));
+  const Made& b = Make(1, Len(6000));
   plat::ChannelPtr ca = plat::AllocChannel(), cb = plat::AllocChannel();
   plat::PlaySound(plat::LoadSound(a.name, true), ca);
   plat::PlaySound(plat::LoadSound(b.name, true), cb);
@@ -495,8 +866,8 @@ TEST_F(AudioTest, StopSilencesAChannelAndLeavesOthers) {
   EXPECT_TRUE(IsSilent(Mix(1000)));
 }
 
-TEST_F(AudioTest, NullSoundOrChannelDoesNothing) {
-  Made m = Make(1, 6000);
+TEST_P(AudioPlayTest, NullSoundOrChannelDoesNothing) {
+  const Made& m = Make(1, Len(6000));
   plat::SoundPtr s = plat::LoadSound(m.name, false);
   plat::ChannelPtr ch = plat::AllocChannel();
   plat::PlaySound(nullptr, ch);
@@ -520,10 +891,44 @@ TEST_F(AudioTest, MixWithNothingPlayingIsSilence) {
   EXPECT_TRUE(IsSilent(out));
 }
 
+TEST_F(AudioTest, TheDeviceMixNeverWaitsAndALongSoundGoesOnWhereItWas) {
+  // Lifted off zero, so a silent frame can only be one that the decoder had not reached: the
+  // frames heard must be the sound's, in order, none left out.
+  const Made& m = Make(2, Len(Held::kStreamed, 20000), 0.2f, kRate, 0.3f);
+  plat::ChannelPtr ch = plat::AllocChannel();
+  plat::PlaySound(plat::LoadSound(m.name, false), ch);
+  const long n = m.ref.frames();
+  long next = 0;
+  std::vector<int16_t> buf(2 * 256);
+  for (long calls = 0; next < n && calls < 4000000; ++calls) {
+    plat::MixAudioForDevice(buf.data(), 256);
+    bool waited = false;
+    for (int i = 0; i < 256; ++i) {
+      if (buf[2 * i] == 0 && buf[2 * i + 1] == 0) {
+        waited = true;
+        continue;
+      }
+      ASSERT_LT(next, n) << "more frames than the sound has";
+      ASSERT_EQ(buf[2 * i], m.ref.Left(next)) << "sound frame " << next;
+      ASSERT_EQ(buf[2 * i + 1], m.ref.Right(next)) << "sound frame " << next;
+      ++next;
+    }
+    if (waited) std::this_thread::yield();
+  }
+  EXPECT_EQ(next, n);
+  // Silence after the last frame; the channel stops once the feeder has found the end.
+  for (long calls = 0; plat::ChannelPlaying(ch) && calls < 1000000; ++calls) {
+    plat::MixAudioForDevice(buf.data(), 256);
+    ASSERT_TRUE(IsSilent(buf));
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(plat::ChannelPlaying(ch));
+}
+
 // ---- ownership and threads ---------------------------------------------------------------
 
-TEST_F(AudioTest, DroppedChannelAndSoundPlayToTheEndThenAreReleased) {
-  Made m = Make(2, 5000);
+TEST_P(AudioPlayTest, DroppedChannelAndSoundPlayToTheEndThenAreReleased) {
+  const Made& m = Make(2, Len(5000));
   std::weak_ptr<plat::Sound> sound_alive;
   std::weak_ptr<plat::Channel> channel_alive;
   {
@@ -533,35 +938,48 @@ TEST_F(AudioTest, DroppedChannelAndSoundPlayToTheEndThenAreReleased) {
     sound_alive = s;
     channel_alive = ch;
   }
-  ExpectMixMatches(Mix(5000), m.ref, [](long i) { return i; }, 1.0);
+  ExpectMixMatches(Mix(Len(5000)), m.ref, [](long i) { return i; }, 1.0);
   EXPECT_TRUE(IsSilent(Mix(100)));
   plat::AllocChannel();  // the game thread's next call releases what has finished
   EXPECT_TRUE(sound_alive.expired());
   EXPECT_TRUE(channel_alive.expired());
 }
 
-TEST_F(AudioTest, DroppedLoopKeepsPlayingUntilStopAll) {
-  Made m = Make(1, 2000);
+TEST_P(AudioPlayTest, DroppedLoopKeepsPlayingUntilStopAll) {
+  const Made& m = Make(1, Len(2000));
+  const long n = m.ref.frames();
   std::weak_ptr<plat::Sound> sound_alive;
   {
     plat::SoundPtr s = plat::LoadSound(m.name, true);
     plat::PlaySound(s, plat::AllocChannel());
     sound_alive = s;
   }
-  ExpectMixMatches(Mix(5000), m.ref, [](long i) { return i % 2000; }, 1.0);
+  ExpectMixMatches(Mix(2 * n + 1000), m.ref, [n](long i) { return i % n; }, 1.0);
   plat::StopAllChannels();
   EXPECT_TRUE(IsSilent(Mix(100)));
   EXPECT_TRUE(sound_alive.expired());
 }
 
-TEST_F(AudioTest, GameThreadCallsRaceSafelyWithTheAudioThread) {
-  Made a = Make(2, 3000), b = Make(1, 700);
+struct RaceCase {
+  const char* what;
+  Held held;  // of the looping sound
+  bool device;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.what; }
+
+class AudioRaceTest : public AudioTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(AudioRaceTest, GameThreadCallsRaceSafelyWithTheAudioThread) {
+  const Made& a = Make(2, Len(GetParam().held, 3000));
+  const Made& b = Make(1, 700);
   std::atomic<bool> stop{false};
   std::atomic<long> mixed{0};
   std::thread audio([&] {
     std::vector<int16_t> buf(2 * 256);
     while (!stop) {
-      plat::MixAudio(buf.data(), 256);
+      if (GetParam().device) plat::MixAudioForDevice(buf.data(), 256);
+      else plat::MixAudio(buf.data(), 256);
       mixed += 256;
     }
   });
@@ -586,5 +1004,12 @@ TEST_F(AudioTest, GameThreadCallsRaceSafelyWithTheAudioThread) {
   audio.join();
   EXPECT_TRUE(IsSilent(Mix(1000)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioThreads, AudioRaceTest,
+    ::testing::Values(RaceCase{"whole", Held::kWhole, false},
+                      RaceCase{"streamed", Held::kStreamed, false},
+                      RaceCase{"streamed_device", Held::kStreamed, true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

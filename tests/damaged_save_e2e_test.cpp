@@ -17,8 +17,6 @@ using plat::HeadlessBackend;
 namespace {
 
 constexpr int kSaveLines = 7 + PictureCount * (1 + ItemsPerPicture);
-constexpr int kPhotoX[10] = {125, 325, 525, 25, 225, 425, 625, 125, 325, 525};
-constexpr int kPhotoY[10] = {85, 85, 85, 240, 240, 240, 240, 395, 395, 395};
 
 // A save as lines, before it is joined with CR LF.
 struct SaveText {
@@ -175,7 +173,7 @@ TEST_P(DamagedSaveTest, PlaysOnAndIsSavedWhole) {
         for (int i = 0; i < 10; ++i) {
           if (Game.Place < 1 || Game.Place > PlaceCount) break;
           if (Game.ItemsLeft[size_t((Game.Place - 1) * 10 + i)] > 0) {
-            b.Click(kPhotoX[i] + 70, kPhotoY[i] + 60);
+            ClickPhoto(b, i);
             sawUnsolved = true;
             phase = kPicture;
             k = 0;

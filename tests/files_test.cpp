@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -32,6 +35,14 @@ std::string DiskBytes(const std::string& path) {
 
 void WriteDisk(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Runs each test in a fresh temporary directory as the working directory, since disk names
@@ -296,6 +307,22 @@ TEST_F(FilesLineTest, ManyLinesReadBackInOrder) {
   }
 }
 
+TEST_F(FilesLineTest, AnEndlessLineKeepsItsFirstBytesAndTheNextLineStillReads) {
+  const std::string head = "12345 and then a very long line";
+  std::string bytes = head + std::string(3 << 20, 'x') + "\r\nnext\r\n";
+  std::string kept = head + std::string(plat::kMaxLineBytes - head.size(), 'x');
+  for (const auto& [source, make] : Sources()) {
+    plat::StreamPtr s = make(bytes);
+    ASSERT_NE(s, nullptr) << source;
+    const std::string line = plat::ReadLine(*s);
+    EXPECT_EQ(line.size(), plat::kMaxLineBytes) << source;
+    EXPECT_TRUE(line == kept) << source;
+    EXPECT_EQ(plat::TextToInt(line), 12345) << source;
+    EXPECT_EQ(plat::ReadLine(*s), "next") << source;
+    EXPECT_TRUE(s->Eof()) << source;
+  }
+}
+
 TEST_F(FilesDiskTest, WriteLineEndsWithCrLfAndHighBytesRoundTrip) {
   std::string high;
   for (int b = 128; b <= 255; ++b) high.push_back(char(b));
@@ -323,7 +350,7 @@ TEST_F(FilesDiskTest, OpenWriteCreatesOrReplacesTheWholeFile) {
   // Until the stream closes the old file stays whole: a crash mid-write loses nothing.
   EXPECT_EQ(DiskBytes("save.dat"), "a much longer old content\r\n");
   out->Close();
-  EXPECT_FALSE(fs::exists("save.dat.tmp"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});  // no temporary left
   out->Close();  // twice is harmless
   EXPECT_EQ(out->Write("more", 4), 0u);
   EXPECT_EQ(DiskBytes("save.dat"), "new");
@@ -347,7 +374,7 @@ TEST_F(FilesDiskTest, AWriteThatCannotBeFinishedSaysSoAndKeepsTheOldFile) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("cannot write save.dat"), std::string::npos) << said;
   EXPECT_TRUE(fs::is_directory("save.dat/inside"));
-  EXPECT_FALSE(fs::exists("save.dat.tmp"));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});  // no temporary left
 }
 
 TEST_F(FilesDiskTest, DiskStreamsReportPositionAndSize) {
@@ -374,6 +401,41 @@ TEST_F(FilesDiskTest, OnlyRegularFilesOpen) {
   EXPECT_EQ(plat::OpenRead(""), nullptr);
   EXPECT_EQ(plat::OpenWrite("nodir/file.dat"), nullptr);
   EXPECT_FALSE(fs::exists("nodir"));
+}
+
+TEST_F(FilesDiskTest, OpenReadSaysWhyAnythingButARegularFileIsRefused) {
+  fs::create_directory("dir");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);  // no writer: a plain open would wait for one forever
+  struct Case {
+    const char* name;
+    int error;
+  };
+  const Case cases[] = {
+      {"missing.dat", ENOENT}, {"", ENOENT},      {"incbin::filestest/none", ENOENT},
+      {"dir", EISDIR},         {"pipe", EINVAL},  {"/dev/null", EINVAL},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(plat::OpenRead(c.name), nullptr) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name << ": " << std::strerror(errno);
+  }
+}
+
+TEST_F(FilesDiskTest, NewFilesGetTheModeOfTheUmask) {
+  for (mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+    const mode_t old = umask(mask);
+    {
+      plat::StreamPtr out = plat::OpenWrite("new.dat");
+      ASSERT_NE(out, nullptr);
+      plat::WriteLine(*out, "1");
+    }
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(lstat("new.dat", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    fs::remove("new.dat");
+  }
 }
 
 TEST_F(FilesDiskTest, IsFileDeleteAndRenameTouchOnlyDiskFiles) {

@@ -15,6 +15,7 @@
 
 #include "builtin_files.h"
 #include "platform/audio.h"
+#include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "game/game.h"
@@ -87,10 +88,14 @@ class GameTest : public HeadlessTest {
     std::function<void(plat::HeadlessBackend&)> meanwhile = nullptr;
   };
   // Runs the whole game with the steps in order; returns its exit code and leaves in
-  // `stepsTaken` how many steps were taken.
+  // `stepsTaken` how many steps were taken. A game that runs away from its script (a screen
+  // that never lets the player on, or never ends) is stopped after `runawayFrames` frames
+  // and returns kRunaway.
   int PlayWholeGame(std::vector<Step> steps) {
     stepsTaken = 0;
-    hb.onPresent = [&](plat::HeadlessBackend& b) {
+    const int firstFrame = hb.presentCount;
+    hb.onPresent = [&, firstFrame](plat::HeadlessBackend& b) {
+      if (b.presentCount - firstFrame > runawayFrames) throw plat::ProgramEnd{kRunaway, "runaway"};
       if (stepsTaken >= steps.size()) return;
       Step& step = steps[stepsTaken];
       if (step.when(b)) {
@@ -105,6 +110,8 @@ class GameTest : public HeadlessTest {
     return code;
   }
   size_t stepsTaken = 0;
+  int runawayFrames = 5000;
+  static constexpr int kRunaway = -2;
 
   // Where the scripted player clicks on the title and in the album.
   static void ClickPlayGame(plat::HeadlessBackend& b) { b.Click(400, 415); }
@@ -113,6 +120,68 @@ class GameTest : public HeadlessTest {
   static void ClickContinueGame(plat::HeadlessBackend& b) { b.Click(400, 230); }
   static void PressEsc(plat::HeadlessBackend& b) { b.PressKey(plat::kKeyEscape); }
   static bool Waiting(plat::HeadlessBackend&) { return Game.GameState == "wait"; }
+
+  // Album photo i is drawn at (kPhotoX[i], kPhotoY[i]), 150x130.
+  static constexpr int kPhotoX[10] = {125, 325, 525, 25, 225, 425, 625, 125, 325, 525};
+  static constexpr int kPhotoY[10] = {85, 85, 85, 240, 240, 240, 240, 395, 395, 395};
+  static void ClickPhoto(plat::HeadlessBackend& b, int i) {
+    b.Click(kPhotoX[i] + 70, kPhotoY[i] + 60);
+  }
+  // The ten photo frames in place: each frame's corner white or gold, its shadow's black.
+  static bool LooksLikeAlbum(const std::vector<uint32_t>& f) {
+    auto at = [&](int x, int y) { return f[size_t(y) * plat::kFrameWidth + x]; };
+    for (int i = 0; i < 10; ++i) {
+      const uint32_t corner = at(kPhotoX[i] - 3, kPhotoY[i] - 3);
+      if (corner != 0xFFFFFFFFu && corner != 0xFFDCC864u) return false;
+      if (at(kPhotoX[i] + 155, kPhotoY[i] + 135) != 0xFF000000u) return false;
+    }
+    return true;
+  }
+  static bool InAlbum(plat::HeadlessBackend& b) { return LooksLikeAlbum(b.lastFrame); }
+  // The menu-like screens stand on the plain background; the title has its own picture.
+  static bool OnBackground(const std::vector<uint32_t>& frame) {
+    const size_t at = 5 * plat::kFrameWidth + 5;
+    return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->pixels[at] & 0xFFFFFFu);
+  }
+  static bool OnTitle(plat::HeadlessBackend& b) {
+    return Waiting(b) && !OnBackground(b.lastFrame) && !InAlbum(b);
+  }
+  // While PLAY GAME is handled: the new-or-continue prompt, or the first player's name entry.
+  static bool OnPlayGameScreen(plat::HeadlessBackend& b) {
+    return Game.GameState == "play game" && OnBackground(b.lastFrame);
+  }
+
+  // `step`, with a player who, on every frame until it is taken, types `name` one character a
+  // frame into a name entry that is open from the first of those frames, then presses Enter.
+  Step TypingName(const std::string& name, Step step) {
+    typedSoFar = 0;
+    nameLength = name.size();
+    step.meanwhile = [this, name](plat::HeadlessBackend& b) {
+      if (typedSoFar < name.size()) b.TypeText(name.substr(typedSoFar, 1));
+      if (typedSoFar == name.size()) b.PressKey(plat::kKeyEnter);
+      ++typedSoFar;
+    };
+    return step;
+  }
+  bool NameTyped() const { return typedSoFar > nameLength; }
+  size_t typedSoFar = 0, nameLength = 0;
+
+  // Whether `ch` plays at `volume`: the click sound played on it and on a fresh channel set to
+  // that volume mixes to the same samples. Stops every channel.
+  static bool PlaysAt(const plat::ChannelPtr& ch, float volume) {
+    constexpr int kFrames = 3000;
+    plat::StopAllChannels();
+    std::vector<int16_t> heard(2 * kFrames), expected(2 * kFrames);
+    plat::PlaySound(Game.Sounds[kFxKlick], ch);
+    plat::MixAudio(heard.data(), kFrames);
+    plat::StopAllChannels();
+    plat::ChannelPtr ref = plat::AllocChannel();
+    plat::SetChannelVolume(ref, volume);
+    plat::PlaySound(Game.Sounds[kFxKlick], ref);
+    plat::MixAudio(expected.data(), kFrames);
+    plat::StopAllChannels();
+    return heard == expected;
+  }
 
   // Opens the window as the game does, with the game font.
   void OpenGameWindow() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -9,8 +10,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/files.h"
+#include "plain_png.h"
 
 namespace {
 
@@ -435,10 +438,10 @@ TEST_F(ImageTest, FailuresSayWhy) {
   badCrc[45] ^= 0x01;  // inside the IDAT data: the chunk's CRC no longer matches
 
   const std::pair<std::string, const char*> cases[] = {
-      {"incbin::imagetest/missing.png", "open"},
-      {"/nonexistent-dir/missing.png", "open"},
+      {"incbin::imagetest/missing.png", "not found"},
+      {"/nonexistent-dir/missing.png", "not found"},
       {"incbin::imagetest/text.png", "not a PNG"},
-      {"incbin::imagetest/empty.png", "not a PNG"},
+      {"incbin::imagetest/empty.png", "is empty"},
       {Builtin(badCrc), "damaged"},
   };
   for (const auto& [name, why] : cases) {
@@ -449,6 +452,95 @@ TEST_F(ImageTest, FailuresSayWhy) {
     EXPECT_NE(plat::ImageFailureReason().find(why), std::string::npos)
         << name << ": " << plat::ImageFailureReason();
   }
+}
+
+// ---- pictures larger than the game can use ------------------------------------------------
+
+// A black gray picture of the given size and depth.
+std::vector<uint8_t> PlainGray(png_uint_32 w, png_uint_32 h, int bitDepth) {
+  std::vector<uint8_t> png = PlainPng(w, h, bitDepth);
+  EXPECT_FALSE(png.empty());
+  return png;
+}
+
+std::vector<uint8_t> FirstBytes(std::vector<uint8_t> png, size_t n) {
+  png.resize(std::min(png.size(), n));
+  return png;
+}
+
+TEST_F(ImageTest, PicturesLargerThanTheGameCanUseAreRefusedFromTheirHeader) {
+  const png_uint_32 side = plat::kMaxLoadedImageSide;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> png;
+    const char* refusal;  // null: loads
+  };
+  const Case cases[] = {
+      {"as wide as allowed", PlainGray(side, 1, 8), nullptr},
+      {"as tall as allowed", PlainGray(1, side, 8), nullptr},
+      {"one pixel too wide", PlainGray(side + 1, 1, 8), "4097x1 pixels, larger than"},
+      {"one pixel too tall", PlainGray(1, side + 1, 8), "1x4097 pixels, larger than"},
+      {"8192x8192, whole", PlainGray(8192, 8192, 1), "8192x8192 pixels, larger than"},
+      {"8192x8192, header only", FirstBytes(PlainGray(8192, 8192, 1), 104),
+       "8192x8192 pixels, larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::ImagePtr img = plat::LoadImage(Builtin(c.png), 0);
+    if (!c.refusal) {
+      EXPECT_NE(img, nullptr) << plat::ImageFailureReason();
+      continue;
+    }
+    EXPECT_EQ(img, nullptr);
+    EXPECT_NE(plat::ImageFailureReason().find(c.refusal), std::string::npos)
+        << plat::ImageFailureReason();
+    EXPECT_NE(plat::ImageFailureReason().find("4096x4096"), std::string::npos)
+        << plat::ImageFailureReason();
+  }
+}
+
+TEST_F(ImageTest, AFileAsSmallAsZlibCanMakeItStillLoads) {
+  // Deflate's best ratio is close to 1032:1; a picture of one level reaches it.
+  const std::vector<uint8_t> png = PlainGray(2048, 2048, 8);
+  ASSERT_LT(png.size(), 2048u * 2049 / 1000);
+  plat::ImagePtr img = plat::LoadImage(Builtin(png), 0);
+  ASSERT_NE(img, nullptr) << plat::ImageFailureReason();
+  EXPECT_EQ(img->width, 2048);
+  EXPECT_EQ(img->pixels[2048 * 2048 - 1], 0xFF000000u);
+}
+
+// Bytes of address space the process holds now.
+uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Loads each picture with room for only `budget` more bytes of memory; exits 0 when every one
+// was refused without running out of it.
+[[noreturn]] void RefuseWithin(const std::vector<std::string>& names, uint64_t budget) {
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + budget;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+  for (const std::string& name : names) {
+    if (plat::LoadImage(name, 0)) _exit(3);
+  }
+  _exit(0);
+}
+
+TEST_F(ImageTest, RefusingALyingHeaderTakesNoLargeAllocation) {
+  // The first bytes of real pictures: each header promises far more than the file holds.
+  const png_uint_32 side = plat::kMaxLoadedImageSide;
+  const std::vector<std::string> names = {
+      Builtin(FirstBytes(PlainGray(8192, 8192, 1), 104)),  // 256 MB as pixels
+      Builtin(PlainGray(8192, 8192, 1)),                   // the same, whole
+      Builtin(FirstBytes(PlainGray(side, side, 1), 104)),  // 64 MB as pixels, within the sides
+  };
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the audio thread may be running
+  EXPECT_EXIT(RefuseWithin(names, 32u << 20), testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(ImageTest, TruncatedFilesFailAtEveryLength) {

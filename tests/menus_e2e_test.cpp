@@ -7,16 +7,6 @@
 
 using plat::HeadlessBackend;
 
-namespace {
-
-// The side screens stand on the plain background; the title has its own picture.
-bool OnBackground(const std::vector<uint32_t>& frame) {
-  const size_t at = 5 * plat::kFrameWidth + 5;
-  return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->pixels[at] & 0xFFFFFFu);
-}
-
-}  // namespace
-
 class MenusGameTest : public GameTest {};
 
 TEST_F(MenusGameTest, HighscoresAndOptionsLeadBackToTheTitle) {

@@ -90,22 +90,6 @@ class OptionsTest : public ScreenTest {
     EXPECT_EQ(Game.GameState, "ok");
   }
 
-  // Whether `ch` plays at `volume`: the click sound played on it and on a fresh channel set to
-  // that volume mixes to the same samples.
-  static bool PlaysAt(const plat::ChannelPtr& ch, float volume) {
-    constexpr int kFrames = 3000;
-    plat::StopAllChannels();
-    std::vector<int16_t> heard(2 * kFrames), expected(2 * kFrames);
-    plat::PlaySound(Game.Sounds[kFxKlick], ch);
-    plat::MixAudio(heard.data(), kFrames);
-    plat::StopAllChannels();
-    plat::ChannelPtr ref = plat::AllocChannel();
-    plat::SetChannelVolume(ref, volume);
-    plat::PlaySound(Game.Sounds[kFxKlick], ref);
-    plat::MixAudio(expected.data(), kFrames);
-    plat::StopAllChannels();
-    return heard == expected;
-  }
   static bool AllEffectChannelsAt(float volume) {
     for (int k = 0; k < ChannelCount; ++k)
       if (!PlaysAt(Game.Channels[k], volume)) return false;
@@ -146,12 +130,12 @@ TEST_F(OptionsTest, VolumeButtonsStepByOneWithinZeroToTenAndAlwaysClick) {
       {"music + at 10", kMusicUp, 10, 5, 10, 5},
       {"music -", kMusicDown, 6, 5, 5, 5},
       {"music + from above 10", kMusicUp, 15, 5, 10, 5},
-      {"music - from above 10", kMusicDown, 15, 5, 14, 5},
-      {"music + from below 0", kMusicUp, -4, 5, -3, 5},
+      {"music - from above 10 starts from 10", kMusicDown, 15, 5, 9, 5},
+      {"music + from below 0 starts from 0", kMusicUp, -4, 5, 1, 5},
       {"fx - at 0", kFxDown, 5, 0, 5, 0},
       {"fx + at 10", kFxUp, 5, 10, 5, 10},
       {"fx +", kFxUp, 5, 3, 5, 4},
-      {"fx - from above 10", kFxDown, 5, 12, 5, 11},
+      {"fx - from above 10 starts from 10", kFxDown, 5, 12, 5, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,34 +174,38 @@ TEST_F(OptionsTest, SeveralPressesInOneFrameCountAsOneClick) {
   EXPECT_EQ(klickFrames, std::vector<int>{2});
 }
 
-TEST_F(OptionsTest, VolumesFromTheFileAreShownAndAppliedUnclamped) {
+TEST_F(OptionsTest, VolumesFromTheFileAreShownAndPlayedWithinZeroToTenAndKeptInTheFile) {
   struct Case {
-    float music, fx;
-    int musicStars, fxStars;  // the stars that fall inside the frame
+    const char *music, *fx;  // lines of the settings file
+    int musicStars, fxStars;
   };
   const Case cases[] = {
-      {15, -3, 16, 0},
-      {-1, 0, 0, 1},
-      {3, 10, 4, 11},
-      {2000000000, 40, 16, 16},
+      {"15", "-3", 11, 1},
+      {"-1", "0", 1, 1},
+      {"3", "10", 4, 11},
+      {"2147483647", "40", 11, 11},
+      {"99", "-2147483648", 11, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.music << " / " << c.fx);
     plat::ResetInput();
-    Shell.MusicVolume = c.music;
-    Shell.FxVolume = c.fx;
-    plat::SetChannelVolume(Shell.MusicChannel, 1);
+    const std::string file = std::string(c.music) + "\r\n" + c.fx + "\r\nno\r\n2\r\n";
+    WriteDisk(kSettingsFile, file);
+    shell.LoadSettings();
+    plat::SetChannelVolume(Shell.MusicChannel, 0.5f);
     Frame shown;
     Then([&] {
       shown = hb.lastFrame;
       hb.PressKey(plat::kKeyEscape);
     });
     RunOptions();
-    // Entering the screen alone applies the music volume.
-    EXPECT_TRUE(PlaysAt(Shell.MusicChannel, c.music / 10));
+    // Entering the screen alone applies the music volume, at most the music's own level.
+    EXPECT_TRUE(PlaysAt(Shell.MusicChannel, float(c.musicStars - 1) / 10));
     EXPECT_TRUE(shown == OptionsFrame(shell, "", c.musicStars, c.fxStars));
-    EXPECT_EQ(Shell.MusicVolume, c.music);
-    EXPECT_EQ(Shell.FxVolume, c.fx);
+    EXPECT_EQ(Shell.MusicVolume, c.musicStars - 1);
+    EXPECT_EQ(Shell.FxVolume, c.fxStars - 1);
+    // Left without a change: the file keeps its own values.
+    EXPECT_EQ(DiskBytes(kSettingsFile), file);
   }
 }
 

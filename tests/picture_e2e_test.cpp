@@ -10,12 +10,6 @@ using plat::HeadlessBackend;
 
 namespace {
 
-// Album photo i is drawn at (kPhotoX[i], kPhotoY[i]), 150x130.
-constexpr int kPhotoX[10] = {125, 325, 525, 25, 225, 425, 625, 125, 325, 525};
-constexpr int kPhotoY[10] = {85, 85, 85, 240, 240, 240, 240, 395, 395, 395};
-
-void ClickPhoto(HeadlessBackend& b, int i) { b.Click(kPhotoX[i] + 70, kPhotoY[i] + 60); }
-
 // Lines of picture p in a save: ItemsLeft, then its five ItemFound.
 int ItemsLeftLine(int p) { return 8 + 6 * p; }
 

@@ -98,19 +98,16 @@ class PlayerMenuTest : public ScreenTest {
     return '"' + save.substr(at, save.find('\r', at) - at) + '"';
   }
 
-  // A click that opens the name entry, then the name: Enter comes in the frame that takes the
-  // last character.
+  // A click that opens the name entry, then the name, typed once the entry is open (what was
+  // typed before it opened does not count), and Enter once the entry has taken the last
+  // character.
   void ClickThenName(int x, int y, const std::string& name) {
-    Then([=] {
-      hb.Click(x, y);
-      hb.TypeText(name);
-    });
-    Idle(int(std::max<size_t>(name.size(), 1)) - 1);
-    Then([=] { hb.PressKey(plat::kKeyEnter); });
+    ClickAt(x, y);
+    NameAtOnce(name);
   }
   // For a name entry that opens before the first frame.
   void NameAtOnce(const std::string& name) {
-    hb.TypeText(name);
+    Then([=] { hb.TypeText(name); });
     Idle(int(std::max<size_t>(name.size(), 1)) - 1);
     Then([=] { hb.PressKey(plat::kKeyEnter); });
   }
@@ -162,8 +159,9 @@ TEST_F(PlayerMenuTest, FirstStartAsksANameSavesANewGameInSlotOneAndReturnsOne) {
     EXPECT_EQ(RunMenu(0), 1);
     ExpectDisk((std::map<int, std::string>{{1, NewGameSave(name)}}));
     EXPECT_EQ(Game.PlayerName, name);
-    // The name entry's frames, then the menu's first frame, finished and presented.
-    EXPECT_EQ(presented, int(std::max<size_t>(name.size(), 1)) + 1);
+    // The name entry's frames (the first before anything is typed), then the menu's first
+    // frame, finished and presented.
+    EXPECT_EQ(presented, int(std::max<size_t>(name.size(), 1)) + 2);
     EXPECT_TRUE(klickFrames.empty());
   }
 }
@@ -262,7 +260,7 @@ TEST_F(PlayerMenuTest, CreateNewPlayerTakesTheNextSlotClicksAndEndsTheMenu) {
   std::map<int, std::string> expected = saves;
   expected[3] = NewGameSave("Cy");
   ExpectDisk(expected);
-  EXPECT_EQ(klickFrames, std::vector<int>{4});  // after the name, in the frame that ends
+  EXPECT_EQ(klickFrames, std::vector<int>{5});  // after the name, in the frame that ends
 }
 
 TEST_F(PlayerMenuTest, ANamedRowTakesTheBarAndAnEmptyRowDoesNothing) {
@@ -375,7 +373,7 @@ TEST_F(PlayerMenuTest, TheConfirmationShowsTheChosenPlayerAndHighlightsTheWideZo
               }));
 }
 
-TEST_F(PlayerMenuTest, EscAndTheCloseBoxDoNothingInTheMenuOrTheConfirmation) {
+TEST_F(PlayerMenuTest, EscAndTheCloseBoxDoNothingInTheMenuOrTheConfirmationAndEscIsTaken) {
   WriteSaves("ABC");
   Then([&] {
     hb.PressKey(plat::kKeyEscape);
@@ -392,8 +390,9 @@ TEST_F(PlayerMenuTest, EscAndTheCloseBoxDoNothingInTheMenuOrTheConfirmation) {
   ClickAt(kSelectX, kSelectY);
   EXPECT_EQ(RunMenu(2), 2);
   ExpectDisk(saves);
+  // The close request waits for the next screen that tests it; Esc is not passed on.
   EXPECT_TRUE(plat::AppTerminate());
-  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 2);
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 0);
 }
 
 // ---- slots missing from outside, and interrupted deletes ------------------------------------

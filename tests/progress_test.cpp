@@ -91,7 +91,8 @@ TEST_F(ProgressTest, APlaceOutsideTheAdventureIsBroughtToTheNearestRealOne) {
     const char* line;
     int32_t place;
   };
-  for (Case c : {Case{"0", 1}, Case{"-4", 1}, Case{"999", 21}, Case{"21", 21}, Case{"20", 20}}) {
+  for (Case c : {Case{"0", 1}, Case{"-4", 1}, Case{"999", 20}, Case{"22", 20}, Case{"21", 21},
+                 Case{"20", 20}}) {
     WriteDisk("data/savegame5.dat", std::string("10\r\n") + c.line + "\r\n");
     game.LoadGame(5);
     EXPECT_EQ(Game.Place, c.place) << c.line;

@@ -56,67 +56,74 @@ TEST_F(PromptTest, NameEntryTakesOneCharacterAFrameWithinTheSetAndTheLength) {
   struct Case {
     const char* what;
     std::string preset;
-    std::string typed;  // queued before the screen opens
-    int enterAt;        // Enter hit during this frame's present; 0: before the screen opens
+    std::string typed;  // typed while the first frame is shown
+    int enterAt;        // Enter hit during this frame's present
     std::string expected;
   };
   const Case cases[] = {
-      {"empty preset, Enter at once", "", "", 0, ""},
-      {"an Enter pending on entry returns the preset", "Bob", "", 0, "Bob"},
-      {"...plus the character taken in that frame", "Bob", "xy", 0, "Bobx"},
-      {"eleven letters keep ten", "", "abcdefghijk", 11, "abcdefghij"},
-      {"room made by Backspace takes letters again", "", "abcdefghijk\bz", 13, "abcdefghiz"},
-      {"Backspace on an empty name does nothing", "", "\b\bab", 4, "ab"},
-      {"one character deleted for each Backspace", "Robert", "\b\b\b", 3, "Rob"},
-      {"characters outside the set are ignored", "", "a!b\tc\x1b\xe9-_.,d9 Z", 15, "abcd9 Z"},
-      {"a preset longer than ten is kept", "Abcdefghijkl", "xy", 2, "Abcdefghijkl"},
-      {"and takes letters only below ten", "Abcdefghijkl", "\b\b\bxy", 5, "Abcdefghix"},
+      {"empty preset, Enter at once", "", "", 1, ""},
+      {"Enter in the first frame returns the preset", "Bob", "", 1, "Bob"},
+      {"...plus the character taken in the frame that reads Enter", "Bob", "xy", 2, "Bobx"},
+      {"eleven letters keep ten", "", "abcdefghijk", 12, "abcdefghij"},
+      {"room made by Backspace takes letters again", "", "abcdefghijk\bz", 14, "abcdefghiz"},
+      {"Backspace on an empty name does nothing", "", "\b\bab", 5, "ab"},
+      {"one character deleted for each Backspace", "Robert", "\b\b\b", 4, "Rob"},
+      {"characters outside the set are ignored", "", "a!b\tc\x1b\xe9-_.,d9 Z", 16, "abcd9 Z"},
+      {"a preset longer than ten is kept", "Abcdefghijkl", "xy", 3, "Abcdefghijkl"},
+      {"and takes letters only below ten", "Abcdefghijkl", "\b\b\bxy", 6, "Abcdefghix"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     plat::ResetInput();
-    hb.TypeText(c.typed);
-    if (c.enterAt == 0) hb.PressKey(plat::kKeyEnter);
     Text name;
     int presented = RunFrames([&] { name = shell.EnterPlayerName(c.preset); },
                               [&](int frame) {
+                                if (frame == 1) hb.TypeText(c.typed);
                                 if (frame == c.enterAt) hb.PressKey(plat::kKeyEnter);
                               });
     EXPECT_EQ(name, c.expected);
-    EXPECT_EQ(presented, c.enterAt == 0 ? 1 : c.enterAt);
+    EXPECT_EQ(presented, c.enterAt);
   }
 }
 
 TEST_F(PromptTest, NameEntryShowsTheNameWithTheBarAndAChangeFromTheNextFrameOn) {
-  hb.TypeText("xy");
   Text name;
   RunFrames([&] { name = shell.EnterPlayerName("Ann"); },
             [&](int frame) {
-              if (frame == 2) hb.PressKey(plat::kKeyEnter);
+              if (frame == 1) hb.TypeText("xy");
+              if (frame == 3) hb.PressKey(plat::kKeyEnter);
             });
   // 'y', taken in the frame that read Enter, belongs to the name but was never drawn.
   EXPECT_EQ(name, "Annxy");
-  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames.size(), 3u);
   EXPECT_TRUE(frames[0] == NameEntryFrame("Ann|"));
-  EXPECT_TRUE(frames[1] == NameEntryFrame("Annx|"));
+  EXPECT_TRUE(frames[1] == NameEntryFrame("Ann|"));
+  EXPECT_TRUE(frames[2] == NameEntryFrame("Annx|"));
 }
 
-TEST_F(PromptTest, NameEntryLeavesEscTheCloseBoxAndLaterCharactersPendingAndDropsClicks) {
+TEST_F(PromptTest, NameEntryDropsKeysPressedBeforeItTakesEscAndLeavesTheCloseBoxPending) {
+  // Meant for the screen before: none of it reaches the name.
   hb.Click(400, 300);
   hb.RequestQuit();
-  hb.PressKey(plat::kKeyEscape);  // its character, 27, is not a name character
-  hb.TypeText("a");
+  hb.PressKey(plat::kKeyEscape);
+  hb.PressKey(plat::kKeyEnter);
+  hb.TypeText("zq");
   Text name;
-  RunFrames([&] { name = shell.EnterPlayerName(""); },
-            [&](int frame) {
-              if (frame == 1) hb.TypeText("bc");
-              if (frame == 3) hb.PressKey(plat::kKeyEnter);
-            });
+  int presented = RunFrames([&] { name = shell.EnterPlayerName(""); },
+                            [&](int frame) {
+                              if (frame == 1) {
+                                hb.TypeText("a");
+                                hb.PressKey(plat::kKeyEscape);  // its character, 27, is no letter
+                              }
+                              if (frame == 2) hb.TypeText("bc");
+                              if (frame == 4) hb.PressKey(plat::kKeyEnter);
+                            });
   EXPECT_EQ(name, "ab");
+  EXPECT_EQ(presented, 4);
   EXPECT_EQ(plat::GetChar(), 'c');
   EXPECT_EQ(plat::GetChar(), plat::kKeyEnter);
   EXPECT_TRUE(plat::AppTerminate());
-  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 1);
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 0);
   EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);
 }
 
@@ -164,7 +171,7 @@ TEST_F(PromptTest, PromptDropsEarlierClicksAndTakesSeveralPressesAsOne) {
   EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);  // the other presses went with the flush
 }
 
-TEST_F(PromptTest, PromptHighlightsTheHoveredButtonAndIgnoresEscAndTheCloseBox) {
+TEST_F(PromptTest, PromptHighlightsTheHoveredButtonTakesEscAndLeavesTheCloseBoxPending) {
   hb.MoveMouse(550, 260);
   Text answer;
   RunFrames([&] { answer = shell.AskNewOrContinue(); },
@@ -186,5 +193,5 @@ TEST_F(PromptTest, PromptHighlightsTheHoveredButtonAndIgnoresEscAndTheCloseBox) 
                 shell.DrawButton(300, 300, 500, 360, "NEW GAME", 48, 70, 50, 0, 0);
               }));
   EXPECT_TRUE(plat::AppTerminate());
-  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 1);
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 0);
 }

@@ -33,7 +33,7 @@ TEST_F(SettingsTest, LoadingTakesEachLineAsTheConversionsSay) {
       {"", 0, 0, "", 0},                                 // empty: all zero, a window
       {"7.5\r\n10 \r\nYES\r\n-2\r\n", 7, 10, "YES", -2},  // digits only, sign honoured
       {"abc\r\n  3\r\n", 0, 3, "", 0},                   // short file: missing lines empty
-      {"99\r\n-4\r\nyes \r\n9\r\n", 99, -4, "yes ", 9},   // out of range: kept as read
+      {"99\r\n-4\r\nyes \r\n9\r\n", 10, 0, "yes ", 9},   // volumes brought into 0..10
   };
   for (const Case& c : cases) {
     WriteDisk("data/settings.dat", c.file);
@@ -42,6 +42,38 @@ TEST_F(SettingsTest, LoadingTakesEachLineAsTheConversionsSay) {
     EXPECT_EQ(Shell.FxVolume, c.fx) << c.file;
     EXPECT_EQ(Shell.Fullscreen, c.fullscreen) << c.file;
     EXPECT_EQ(Shell.CurrentPlayer, c.player) << c.file;
+  }
+}
+
+TEST_F(SettingsTest, AVolumeOutsideZeroToTenStaysInTheFileUntilTheVolumeChanges) {
+  struct Case {
+    const char* what;
+    float music, fx;     // set after loading
+    const char* written;
+    const char* thenBack;  // written after the volumes are set back to 10 and 0
+  };
+  const Case cases[] = {
+      {"unchanged", 10, 0, "2147483647\r\n-5\r\nno\r\n1\r\n",
+       "2147483647\r\n-5\r\nno\r\n1\r\n"},
+      {"music lowered", 9, 0, "9\r\n-5\r\nno\r\n1\r\n", "10\r\n-5\r\nno\r\n1\r\n"},
+      {"effects raised", 10, 1, "2147483647\r\n1\r\nno\r\n1\r\n",
+       "2147483647\r\n0\r\nno\r\n1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteDisk("data/settings.dat", "2147483647\r\n-5\r\nno\r\n1\r\n");
+    shell.LoadSettings();
+    EXPECT_EQ(Shell.MusicVolume, 10);
+    EXPECT_EQ(Shell.FxVolume, 0);
+    Shell.MusicVolume = c.music;
+    Shell.FxVolume = c.fx;
+    shell.SaveSettings();
+    EXPECT_EQ(DiskBytes("data/settings.dat"), c.written);
+    // What was written is the file's value from then on.
+    Shell.MusicVolume = 10;
+    Shell.FxVolume = 0;
+    shell.SaveSettings();
+    EXPECT_EQ(DiskBytes("data/settings.dat"), c.thenBack);
   }
 }
 
@@ -107,6 +139,33 @@ TEST_F(HighscoreTest, APlacingScoreMovesNamesWithScoresAndRewritesTheFile) {
   for (int i = 0; i < 10; ++i)
     expected += std::to_string(Shell.HighscoreScores[i]) + "\r\n" + Shell.HighscoreNames[i] + "\r\n";
   EXPECT_EQ(DiskBytes("data/highscores.dat"), expected);
+}
+
+TEST_F(HighscoreTest, AResultListedUnderTheSameNameIsNotListedAgainNorWritten) {
+  struct Case {
+    int32_t score;
+    const char* name;
+    bool listed;  // a second entry is made
+  };
+  const Case cases[] = {
+      {5500, "Kim", false},          {5500, "Kim ", true}, {5500, "kim", true},
+      {5501, "Kim", true},           {5000, "Kim", true},  {5000, "RADIVUZERURA", false},
+      {2000, "RADIVUZERURA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.score << " \"" << c.name << '"');
+    shell.ResetHighscores();
+    shell.InsertHighscore(5500, "Kim");
+    std::filesystem::remove("data/highscores.dat");
+    const std::vector<int32_t> before = Scores();
+    shell.InsertHighscore(c.score, c.name);
+    EXPECT_EQ(Scores() != before, c.listed);
+    EXPECT_EQ(std::filesystem::exists("data/highscores.dat"), c.listed);
+    int entries = 0;
+    for (int i = 0; i < kHighscoreCount; ++i)
+      entries += Shell.HighscoreScores[i] == c.score && Shell.HighscoreNames[i] == c.name;
+    EXPECT_EQ(entries, 1);
+  }
 }
 
 TEST_F(HighscoreTest, AScoreThatDoesNotPlaceWritesNothing) {

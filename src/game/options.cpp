@@ -20,12 +20,11 @@ void VolumeUp(float& volume) {
   if (volume > kVolumeMax) volume = kVolumeMax;
 }
 
-// One star per whole step, from 0 to the volume; a volume from a hand-edited file is shown
-// unclamped, but stars past the right edge of the frame are not drawn at all.
+// One star per whole step, from 0 to the volume.
 void DrawStars(GameShell& shell, float volume, int y) {
-  long long whole = (long long)volume;
-  for (long long i = 0; i <= whole && 340 + 30 * i < plat::kFrameWidth; ++i)
-    shell.DrawTextScaled("0", int(340 + 30 * i), y, "*", 48, 0, 0, 0, 0, 0, 0, 0);
+  const int whole = int(VolumeInRange(volume));
+  for (int i = 0; i <= whole; ++i)
+    shell.DrawTextScaled("0", 340 + 30 * i, y, "*", 48, 0, 0, 0, 0, 0, 0, 0);
 }
 
 bool Button(GameShell& shell, float x1, float y1, float x2, float y2, const Text& label,
@@ -55,7 +54,7 @@ void RunOptionsFrame(GameShell& shell) {
     VolumeUp(Shell.MusicVolume);
   }
   // Every frame, so the music follows the setting even without a click.
-  plat::SetChannelVolume(Shell.MusicChannel, Shell.MusicVolume / 10);
+  plat::SetChannelVolume(Shell.MusicChannel, ChannelVolume(Shell.MusicVolume));
 
   // The click comes after the new volume, so it is heard at it.
   if (Button(shell, 285, 315, 335, 355, "-", "soundvolumedown", clicks)) {
@@ -90,6 +89,9 @@ void RunOptionsFrame(GameShell& shell) {
 
 void PuzzleGame::RunOptionsScreen() {
   GameShell& shell = *ShellInstance;
+  // The buttons step within 0..10, so they start from volumes inside it.
+  Shell.MusicVolume = VolumeInRange(Shell.MusicVolume);
+  Shell.FxVolume = VolumeInRange(Shell.FxVolume);
   for (;;) {
     plat::FlushMouse();
     do {

@@ -241,8 +241,9 @@ void CloseEndedPicture(PictureSession& s) {
     DrawGoldText(400, 440, "PICTURE SOLVED", 64, 3);
     --Game.PicturesLeft;
   }
-  if (Game.GameState == "backtoalbum" && s.pieces) {
-    // Pieces are placed anew at every opening, so progress on them cannot be kept.
+  if (Game.GameState != "finished" && s.pieces) {
+    // Pieces are placed anew at every opening, so progress on them cannot be kept: a pieces
+    // picture left unsolved, by a time-up too, gives back what was found in it.
     Game.Score -= 25 * (ItemsPerPicture - Game.ItemsLeft[p]);
     Game.ItemsLeft[p] = ItemsPerPicture;
     Game.ItemFound[p].fill(0);

@@ -1,5 +1,6 @@
 // The player menu: the six save slots, choosing, creating, renaming and deleting players.
-// It tests neither Esc nor the close box; a quit request made here waits for the next screen.
+// Esc does nothing here and is taken, so that it does not end the program when the title comes
+// back; a close request made here waits for the next screen that tests it.
 #include <array>
 
 #include "game/game.h"
@@ -13,6 +14,12 @@ namespace {
 using SlotNameList = std::array<Text, PlayerSlotCount>;
 
 bool SlotInUse(int32_t slot) { return plat::IsFile(SaveGamePath(slot)); }
+
+// The name entry opens inside one of the menu's frames, which is then finished on the menu's
+// own picture.
+Text AskName(GameShell& shell, const Text& preset) {
+  return RunNestedScreen([&] { return shell.EnterPlayerName(preset); });
+}
 
 // Fills the names of the slots in use and returns the highest one; the progress record ends
 // as that slot's save.
@@ -43,6 +50,7 @@ bool ConfirmDelete(GameShell& shell, const Text& name) {
     shell.FindHoveredButton("neworcontinue");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    IgnoreEscape();
     bool onDelete = Shell.HoveredButton == "continuegame";
     shell.DrawButton(300, 200, 500, 260, "DELETE", 48, 70, 50, 0, onDelete ? 1 : 0);
     if (onDelete && clicks > 0) answer = "delete";
@@ -91,7 +99,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
   // A slot inside the range in use but without a save (removed from outside) is filled with a
   // new game under a typed name before anyone loads it.
   auto fillEmptySlot = [&](int32_t slot) {
-    Game.PlayerName = shell.EnterPlayerName(Text());
+    Game.PlayerName = AskName(shell, Text());
     StartNewGame();
     SaveGame(slot);
     names[slot - 1] = Game.PlayerName;
@@ -116,13 +124,14 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
     shell.FindHoveredButton("playermenu");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    IgnoreEscape();
     auto clicked = [&](const Text& row) { return clicks > 0 && Shell.HoveredButton == row; };
 
     if (selected == 0) {
       // The first player goes into the first free slot after the last one in use: slot 1 on a
       // first start, and never over an existing save.
       int32_t slot = slotCount + 1;
-      Game.PlayerName = shell.EnterPlayerName(Text());
+      Game.PlayerName = AskName(shell, Text());
       selected = slot;
       state = "fertig";
       StartNewGame();
@@ -135,7 +144,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
       shell.DrawButton(270, 100, 530, 150, "CREATE NEW PLAYER", 32, 70, 50, 0,
                        Shell.HoveredButton == "new player" ? 1 : 0);
       if (clicked("new player")) {
-        Game.PlayerName = shell.EnterPlayerName(Text());
+        Game.PlayerName = AskName(shell, Text());
         selected = slotCount + 1;
         ++slotCount;
         state = "fertig";
@@ -167,7 +176,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
       PlayEffect(kFxKlick);
       if (SlotInUse(selected)) {
         LoadGame(selected);
-        Game.PlayerName = shell.EnterPlayerName(names[selected - 1]);
+        Game.PlayerName = AskName(shell, names[selected - 1]);
         names[selected - 1] = Game.PlayerName;
         SaveGame(selected);
       } else {
@@ -180,7 +189,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
                        Shell.HoveredButton == "delete" ? 1 : 0);
       if (clicked("delete")) {
         PlayEffect(kFxKlick);
-        if (ConfirmDelete(shell, names[selected - 1])) {
+        if (RunNestedScreen([&] { return ConfirmDelete(shell, names[selected - 1]); })) {
           bool closedUp = DeleteAndCloseUp(selected, slotCount, names);
           --slotCount;
           selected = 1;

@@ -11,10 +11,11 @@ namespace {
 constexpr int32_t kFinishedPlace = PlaceCount + 1;
 
 // A hand-edited or damaged save may name a place outside the adventure; every screen forms
-// picture, text and map indexes from Place, so it is brought to the nearest real one.
+// picture, text and map indexes from Place, so it is brought to the nearest real one, and the
+// rest of the save is kept. Only the place after the last means a finished adventure.
 void KeepPlaceInRange() {
   if (Game.Place < 1) Game.Place = 1;
-  if (Game.Place > kFinishedPlace) Game.Place = kFinishedPlace;
+  if (Game.Place > kFinishedPlace) Game.Place = PlaceCount;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void PuzzleGame::LoadSoundEffects() {
 
 void ApplyEffectsVolume() {
   for (int i = 0; i < ChannelCount; ++i)
-    plat::SetChannelVolume(Game.Channels[i], Shell.FxVolume / 10);
+    plat::SetChannelVolume(Game.Channels[i], ChannelVolume(Shell.FxVolume));
 }
 
 void PlayEffect(int k) {

@@ -1,8 +1,11 @@
 // The title screen: the main menu, with the current player's last score, the best score and the
 // way to change player.
+#include <cstdio>
+
 #include "game/game.h"
 #include "platform/canvas.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/input.h"
 
@@ -31,11 +34,17 @@ void DrawBlack(GameShell& shell, int x, int y, const Text& text) {
 void PuzzleGame::RunTitleScreen() {
   GameShell& shell = *ShellInstance;
   plat::ImagePtr title = plat::LoadImage("incbin::data/screens/titlescreen.png");
-  // The logo lies beside the program; without it the title simply goes without.
-  plat::ImagePtr logo = plat::LoadImage("data/logo.png");
+  plat::ImagePtr logo = LoadDiskPicture(kLogoFile, "the title goes without the logo");
   plat::FlushMouse();
   // A hand-edited settings file may name a slot that cannot exist: treat it as no player yet.
   if (Shell.CurrentPlayer < 0 || Shell.CurrentPlayer > PlayerSlotCount) Shell.CurrentPlayer = 0;
+  // So is a slot whose save has gone: no greeting for a nameless player, and PLAY GAME asks
+  // for a name as on a first start, in a free slot.
+  if (Shell.CurrentPlayer != 0 && !plat::IsFile(SaveGamePath(Shell.CurrentPlayer))) {
+    std::fprintf(stderr, "quorvane: %s not found; no player is chosen\n",
+                 SaveGamePath(Shell.CurrentPlayer).c_str());
+    Shell.CurrentPlayer = 0;
+  }
   if (Shell.CurrentPlayer != 0) LoadGame(Shell.CurrentPlayer);
 
   do {
@@ -61,7 +70,7 @@ void PuzzleGame::RunTitleScreen() {
         shell.DrawTextScaled("c", 400, 75, change, 24, 140, 100, 0, 0, 0, 0, 1);
         if (clicks > 0) {
           PlayEffect(kFxKlick);
-          Shell.CurrentPlayer = RunPlayerMenu(Shell.CurrentPlayer);
+          Shell.CurrentPlayer = RunNestedScreen([&] { return RunPlayerMenu(Shell.CurrentPlayer); });
           shell.SaveSettings();
           LoadGame(Shell.CurrentPlayer);
         }

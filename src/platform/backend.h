@@ -37,4 +37,9 @@ class Backend {
   virtual void Sleep(int milliseconds) = 0;
 };
 
+// The clock of a real backend: the system's monotonic clock in milliseconds, taken to 32 bits.
+// It counts from a point that differs between runs (not from the program's start), so the
+// random generator seeded from it at start-up gets a different seed each run.
+uint32_t SystemMillisecs();
+
 }  // namespace plat

@@ -17,7 +17,7 @@ constexpr int kWindowPos = 32;
 constexpr int kAudioFrames = 256;  // about 5.8 ms at 44.1 kHz
 
 void AudioCallback(void*, Uint8* stream, int len) {
-  MixAudio(reinterpret_cast<int16_t*>(stream), len / 4);
+  MixAudioForDevice(reinterpret_cast<int16_t*>(stream), len / 4);
 }
 
 // UTF-8 text from the keyboard; the game's texts hold units 0..255 only.
@@ -141,7 +141,7 @@ class SdlBackend : public Backend {
     while (SDL_PollEvent(&e)) Handle(e);
   }
 
-  uint32_t Millisecs() override { return SDL_GetTicks(); }
+  uint32_t Millisecs() override { return SystemMillisecs(); }
   void Sleep(int milliseconds) override { SDL_Delay(Uint32(milliseconds)); }
 
  private:

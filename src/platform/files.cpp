@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,8 +48,8 @@ class MemoryStream final : public LineStream {
   void ReadLineInto(Text& out) override {
     size_t end = pos_;
     while (end < size_ && bytes_[end] != '\n' && bytes_[end] != 0) ++end;
-    out.reserve(end - pos_);
-    for (size_t i = pos_; i < end; ++i) {
+    out.reserve(std::min(end - pos_, kMaxLineBytes));
+    for (size_t i = pos_; i < end && out.size() < kMaxLineBytes; ++i) {
       if (bytes_[i] != '\r') out.push_back(char(bytes_[i]));
     }
     pos_ = end < size_ ? end + 1 : end;  // the terminator is consumed
@@ -58,6 +60,16 @@ class MemoryStream final : public LineStream {
   size_t size_;
   size_t pos_ = 0;
 };
+
+// Makes a rename in the file's folder durable.
+void SyncFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 
 // A disk file through stdio, whose own buffer makes byte-wise line reading cheap.
 class FileStream final : public LineStream {
@@ -99,22 +111,29 @@ class FileStream final : public LineStream {
       f_ = nullptr;
       return;
     }
-    bool ok = std::fflush(f_) == 0 && !std::ferror(f_) && fsync(fileno(f_)) == 0;
-    ok = std::fclose(f_) == 0 && ok;
+    // The data reaches the disk before the name does, so a power cut leaves the old file or
+    // the new one, never an empty one.
+    int error = 0;
+    if (std::fflush(f_) != 0 || std::ferror(f_)) error = errno ? errno : EIO;
+    if (!error && fsync(fileno(f_)) != 0) error = errno;
+    if (std::fclose(f_) != 0 && !error) error = errno;
     f_ = nullptr;
-    if (!ok || std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (!error && std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) error = errno;
+    if (error) {
       // Said plainly, since the game goes on as if it had been written.
       std::fprintf(stderr, "quorvane: cannot write %s (%s); it keeps its earlier content\n",
-                   finalPath_.c_str(), std::strerror(errno));
-      std::remove(tempPath_.c_str());  // the old file stays as it was
+                   finalPath_.c_str(), std::strerror(error));
+      unlink(tempPath_.c_str());  // the old file stays as it was
+      return;
     }
+    SyncFolderOf(finalPath_);
   }
 
   void ReadLineInto(Text& out) override {
     if (!f_ || writable_) return;
     int c;
     while ((c = getc_unlocked(f_)) != EOF && c != '\n' && c != 0) {
-      if (c != '\r') out.push_back(char(c));
+      if (c != '\r' && out.size() < kMaxLineBytes) out.push_back(char(c));
     }
   }
 
@@ -157,17 +176,48 @@ bool IsBuiltinWord(std::string_view word) {
 
 bool HasProtocol(const std::string& name) { return name.find("::") != std::string::npos; }
 
-StreamPtr OpenDisk(const std::string& name, bool writable) {
-  if (name.empty()) return nullptr;
-  FILE* f = std::fopen(name.c_str(), writable ? "wb" : "rb");
-  if (!f) return nullptr;
-  // fopen happily opens a directory for reading; only regular files count.
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
+// Opens a disk file for reading. Only regular files count: a folder sets errno to EISDIR and
+// anything else that is not a regular file (a pipe, a device) to EINVAL.
+StreamPtr OpenDiskForReading(const std::string& name) {
+  if (name.empty()) {
+    errno = ENOENT;
     return nullptr;
   }
-  return std::make_shared<FileStream>(f, writable);
+  // Non-blocking, so that a pipe without a writer cannot stall the open; it is refused below.
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) error = errno;
+  else if (S_ISDIR(st.st_mode)) error = EISDIR;
+  else if (!S_ISREG(st.st_mode)) error = EINVAL;
+  if (error) {
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_shared<FileStream>(f, false);
+}
+
+// Creates a temporary file beside name under a fresh name. O_EXCL makes it a new file in any
+// case: a stale file or a link left under that name (even one pointing elsewhere) is never
+// opened, so nothing outside the game's folder can be written through it. The mode is that of
+// any new file under the user's umask.
+int CreateTemporaryBeside(const std::string& name, std::string* temp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -182,22 +232,43 @@ size_t BuiltinFileCount() { return Registry().size(); }
 
 StreamPtr OpenRead(const std::string& name) {
   std::string_view word, path;
-  if (!SplitProtocol(name, &word, &path)) return OpenDisk(name, false);
-  if (!IsBuiltinWord(word)) return nullptr;
-  auto it = Registry().find(std::string(path));
-  if (it == Registry().end()) return nullptr;
+  if (!SplitProtocol(name, &word, &path)) return OpenDiskForReading(name);
+  auto it = IsBuiltinWord(word) ? Registry().find(std::string(path)) : Registry().end();
+  if (it == Registry().end()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   return std::make_shared<MemoryStream>(it->second.bytes, it->second.size);
 }
 
 StreamPtr OpenWrite(const std::string& name) {
   // Built-in files are read-only and no other protocol is writable.
   if (HasProtocol(name) || name.empty()) return nullptr;
+  // The finished file replaces whatever entry bears the name: a link there is replaced itself,
+  // never followed. A folder, a pipe or a device under the name is left alone.
   struct stat st;
-  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  std::string temp = name + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return nullptr;
+  if (lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    return nullptr;
+  }
+  std::string temp;
+  int fd = CreateTemporaryBeside(name, &temp);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    unlink(temp.c_str());
+    return nullptr;
+  }
   return std::make_shared<FileStream>(f, temp, name);
+}
+
+std::string DescribeOpenFailure(int error) {
+  switch (error) {
+    case ENOENT: return "not found";
+    case EISDIR: return "is a folder";
+    case EINVAL: return "is not a regular file";
+    default: return std::string("cannot be opened (") + std::strerror(error) + ")";
+  }
 }
 
 Text ReadLine(Stream& s) {
@@ -208,7 +279,7 @@ Text ReadLine(Stream& s) {
   }
   unsigned char c;
   while (s.Read(&c, 1) == 1 && c != '\n' && c != 0) {
-    if (c != '\r') line.push_back(char(c));
+    if (c != '\r' && line.size() < kMaxLineBytes) line.push_back(char(c));
   }
   return line;
 }

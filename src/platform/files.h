@@ -44,12 +44,22 @@ void ClearBuiltinFiles();
 size_t BuiltinFileCount();
 
 // Null when the file cannot be opened, the path is not registered, or a built-in file is
-// opened for writing. Opening for writing creates the file or replaces its whole content.
+// opened for writing. Only regular files open; OpenRead leaves in errno why not: ENOENT, an
+// error of the system, EISDIR for a folder, EINVAL for a pipe, a device or the like.
+// Opening for writing creates the file or replaces its whole content. What is written goes
+// to a new file beside it, created afresh (never a stale file or a link left there), which
+// replaces the name when the stream closes: a link under the name is itself replaced, never
+// followed. A write that cannot be finished says so and leaves the old file as it was.
 StreamPtr OpenRead(const std::string& name);
 StreamPtr OpenWrite(const std::string& name);
+// Why OpenRead failed, from its errno, as words to follow the file's name: "not found",
+// "is a folder", "is not a regular file", "cannot be opened (Permission denied)".
+std::string DescribeOpenFailure(int error);
 
 // Reads a line up to LF, a NUL byte or the end; every CR byte is dropped. At the end of the
-// stream it gives the empty text.
+// stream it gives the empty text. A line keeps at most kMaxLineBytes; the rest of a longer
+// one is read and dropped, so a damaged file cannot fill the memory with one endless line.
+constexpr size_t kMaxLineBytes = 4096;
 Text ReadLine(Stream& s);
 // Writes the low 8 bits of each unit, then CR LF.
 void WriteLine(Stream& s, const Text& line);

@@ -20,6 +20,10 @@ enum ImageFlags : unsigned {
 };
 constexpr int kDefaultImageFlags = -1;
 
+// The largest picture loaded, on either side: five times the width of the 800x600 frame,
+// the largest the game draws. A file claiming more is refused from its header.
+constexpr unsigned kMaxLoadedImageSide = 4096;
+
 struct Image {
   int width = 0;   // of one frame
   int height = 0;  // of one frame
@@ -39,7 +43,8 @@ struct Image {
 using ImagePtr = std::shared_ptr<Image>;
 
 // flags = kDefaultImageFlags takes the defaults in force (see SetDefaultImageFlags).
-// Loaders never abort: on failure they return null and ImageFailureReason() says why.
+// Loaders never abort: on failure they return null and ImageFailureReason() says why, in a
+// phrase that names the file ("data/logo.png is empty").
 ImagePtr LoadImage(const std::string& name, int flags = kDefaultImageFlags);
 // Cuts the image into frames of frameW x frameH, left to right then top to bottom, and keeps
 // count frames from first.

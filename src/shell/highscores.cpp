@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -6,8 +7,8 @@
 void GameShell::LoadHighscores() {
   plat::StreamPtr in = plat::OpenRead(kHighscoreFile);
   if (!in) {
-    std::fprintf(stderr, "quorvane: %s not found; starting with the default table\n",
-                 kHighscoreFile);
+    std::fprintf(stderr, "quorvane: %s %s; starting with the default table\n", kHighscoreFile,
+                 plat::DescribeOpenFailure(errno).c_str());
     ResetHighscores();
     return;
   }
@@ -39,6 +40,10 @@ void GameShell::ResetHighscores() {
 }
 
 void GameShell::InsertHighscore(int32_t score, const Text& name) {
+  // Every SAVE+EXIT offers the game's score again: a result already listed under the same
+  // name is not listed twice.
+  for (int i = 0; i < kHighscoreCount; ++i)
+    if (Shell.HighscoreScores[i] == score && Shell.HighscoreNames[i] == name) return;
   // Strictly lower only: an equal score goes below the one already there.
   int place = -1;
   for (int i = kHighscoreCount - 1; i >= 0; --i)

@@ -4,17 +4,16 @@
 void GameShell::PlayMusic(const Text& name) {
   Shell.MusicSound = plat::LoadSound(name, true);
   Shell.MusicChannel = plat::AllocChannel();
-  plat::SetChannelVolume(Shell.MusicChannel, Shell.MusicVolume / 10);
+  plat::SetChannelVolume(Shell.MusicChannel, ChannelVolume(Shell.MusicVolume));
   plat::PlaySound(Shell.MusicSound, Shell.MusicChannel);
 }
 
 void GameShell::QuitGame() {
   // From the playing volume to silence in steps of 25 ms: 0.2 of the 0..10 scale a step, so
-  // a full volume fades over 51 steps and a silent one passes at once. A hand-edited volume
-  // above 10 fades over the same 51 steps.
-  float playing = Shell.MusicVolume / 10;
-  int steps = Shell.MusicVolume > 0 ? int(Shell.MusicVolume * 5 + 0.5f) : 0;
-  if (steps > 50) steps = 50;
+  // a full volume fades over 51 steps and a silent one passes at once.
+  const float volume = VolumeInRange(Shell.MusicVolume);
+  const float playing = ChannelVolume(volume);
+  const int steps = int(volume * 5 + 0.5f);
   for (int k = steps; k >= 0; --k) {
     plat::SetChannelVolume(Shell.MusicChannel, steps ? playing * float(k) / float(steps) : 0);
     WaitOrClick(25, 0);

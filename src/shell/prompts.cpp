@@ -1,5 +1,6 @@
-// The name entry and the NEW GAME / CONTINUE GAME prompt. Neither tests Esc or the close box:
-// those stay pending for the next screen that does.
+// The name entry and the NEW GAME / CONTINUE GAME prompt. Neither acts on Esc: each takes the
+// press so that it does not reach the next screen. A close request stays pending for the next
+// screen that tests it.
 #include <cstring>
 
 #include "platform/canvas.h"
@@ -21,6 +22,8 @@ bool IsNameCharacter(int c) {
 Text GameShell::EnterPlayerName(const Text& preset) {
   Text name = preset;
   plat::FlushMouse();
+  // Keys pressed before the entry opened were meant for another screen, not for the name.
+  plat::FlushKeys();
   for (;;) {
     ClearToBackground();
     DrawTextScaled("c", 400, 100, "PLEASE ENTER YOUR NAME:", 48, 0, 0, 0, 0, 0, 0, 0);
@@ -32,6 +35,7 @@ Text GameShell::EnterPlayerName(const Text& preset) {
       name.push_back(char(c));
     }
     plat::Flip();
+    IgnoreEscape();
     if (plat::KeyHit(plat::kKeyEnter) > 0) return name;
   }
 }
@@ -47,6 +51,7 @@ Text GameShell::AskNewOrContinue() {
     FindHoveredButton("neworcontinue");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    IgnoreEscape();
     bool onContinue = Shell.HoveredButton == "continuegame";
     DrawButton(250, 200, 550, 260, "CONTINUE GAME", 48, 70, 50, 0, onContinue ? 1 : 0);
     if (onContinue && clicks > 0) answer = "continuegame";

@@ -10,6 +10,7 @@ ShellData Shell;
 const char* const kSettingsFile = "data/settings.dat";
 const char* const kHighscoreFile = "data/highscores.dat";
 const char* const kSplashFile = "data/splash.png";
+const char* const kLogoFile = "data/logo.png";
 
 void InitShellModule() {
   if (Shell.initialised) return;
@@ -72,4 +73,46 @@ void GameShell::FindHoveredButton(const Text& screen) {
 void ClearToBackground() {
   plat::Cls();
   if (Shell.BackgroundImage) plat::DrawImage(*Shell.BackgroundImage, 0, 0);
+}
+
+void IgnoreEscape() { plat::KeyHit(plat::kKeyEscape); }
+
+namespace {
+std::vector<plat::ImagePtr> g_keptFrames;  // by depth of nesting
+size_t g_keptDepth = 0;
+}  // namespace
+
+KeptFrame::KeptFrame() {
+  if (g_keptDepth == g_keptFrames.size())
+    g_keptFrames.push_back(plat::CreateImage(plat::kFrameWidth, plat::kFrameHeight, 1, 0));
+  copy_ = g_keptFrames[g_keptDepth++];
+  if (!copy_) return;
+  const uint32_t* frame = plat::FramePixels();
+  uint32_t* to = copy_->pixels.data();
+  for (size_t i = 0, n = copy_->pixels.size(); i < n; ++i) to[i] = frame[i] | 0xFF000000u;
+  ++copy_->version;  // the renderer rebuilds what it derived from the old pixels
+}
+
+KeptFrame::~KeptFrame() { --g_keptDepth; }
+
+void KeptFrame::PutBack() const {
+  if (!copy_) return;
+  int r, g, b, vx, vy, vw, vh;
+  float sx, sy;
+  plat::GetColor(&r, &g, &b);
+  plat::GetScale(&sx, &sy);
+  plat::GetViewport(&vx, &vy, &vw, &vh);
+  const float alpha = plat::GetAlpha();
+  const plat::BlendMode blend = plat::GetBlend();
+  plat::SetColor(255, 255, 255);
+  plat::SetScale(1, 1);
+  plat::SetViewport(0, 0, plat::kFrameWidth, plat::kFrameHeight);
+  plat::SetAlpha(1);
+  plat::SetBlend(plat::kBlendSolid);
+  plat::DrawImage(*copy_, 0, 0);
+  plat::SetBlend(blend);
+  plat::SetAlpha(alpha);
+  plat::SetViewport(vx, vy, vw, vh);
+  plat::SetScale(sx, sy);
+  plat::SetColor(r, g, b);
 }

@@ -8,6 +8,7 @@
 //   shell.DrawTextScaled("c", 400, 100, "HELLO", 48, 0, 0, 0, 0, 0, 0, 0);
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -25,6 +26,10 @@ struct ShellData {
   float FxVolume = 0;         // 0..10; every effect channel plays at FxVolume / 10
   Text Fullscreen;            // exactly "yes" selects full screen
   int32_t CurrentPlayer = 0;  // 0: no player chosen yet; 1..6: the slot
+  // The volumes as the settings file holds them, possibly outside 0..10 after a hand edit;
+  // the file keeps them until the player sets other volumes.
+  int32_t MusicVolumeInFile = 0;
+  int32_t FxVolumeInFile = 0;
 
   std::vector<int32_t> HighscoreScores;  // best first
   std::vector<Text> HighscoreNames;
@@ -42,6 +47,8 @@ struct ShellData {
   Text HoveredButton;
 
   Text WindowTitle;
+  // "file: problem" for each picture beside the program already said to be unusable.
+  std::vector<std::string> PictureProblemsSaid;
   plat::FontPtr GameFont;
   bool gameFontTried = false;
   bool initialised = false;
@@ -76,11 +83,55 @@ class GameShell {
   void FindHoveredButton(const Text& screen);
 };
 
+// A volume setting brought into 0..10 (not a number counts as 0).
+float VolumeInRange(float volume);
+// The level a channel plays at for a volume setting: the setting brought into 0..10, divided
+// by 10, so never above the sound's own level.
+float ChannelVolume(float volume);
+
 // Clears the frame and draws the shell's 800x600 background over it, as the menu-like screens
 // begin each frame.
 void ClearToBackground();
+
+// Loads a picture kept beside the program (the splash, the logo). When it cannot be used, says
+// why on the error output with what the game does instead (`without`), once per run for each
+// file and problem: a screen entered again and again does not repeat it.
+plat::ImagePtr LoadDiskPicture(const char* path, const char* without);
+
+// A copy of the frame being drawn, taken while a screen of its own runs inside that frame and
+// put back afterwards. Copies are kept for each depth of nesting (the title keeps one while the
+// player menu keeps another) and reused, so opening a nested screen costs no fresh 2 MB.
+class KeptFrame {
+ public:
+  KeptFrame();
+  ~KeptFrame();
+  KeptFrame(const KeptFrame&) = delete;
+  KeptFrame& operator=(const KeptFrame&) = delete;
+  // Draws the copy back over the whole frame, pixel for pixel, whatever the nested screen left
+  // in the drawing state; the state is as before afterwards.
+  void PutBack() const;
+
+ private:
+  plat::ImagePtr copy_;
+};
+
+// Runs a screen of its own from inside the frame a screen is drawing (the player menu from the
+// title; the name entry or the delete confirmation from the menu), then puts that frame back as
+// it was, so that the caller finishes it on its own picture rather than the other screen's.
+template <typename Screen>
+auto RunNestedScreen(Screen&& screen) {
+  const KeptFrame kept;
+  auto result = screen();
+  kept.PutBack();
+  return result;
+}
+
+// Takes the Esc presses made on a screen that has no use for them (the name entry, the
+// new-or-continue prompt, the player menu), so that they do not act on the screen after it.
+void IgnoreEscape();
 
 // Paths of the shell's disk files, relative to the program's folder.
 extern const char* const kSettingsFile;
 extern const char* const kHighscoreFile;
 extern const char* const kSplashFile;
+extern const char* const kLogoFile;

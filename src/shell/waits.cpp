@@ -20,8 +20,8 @@ void GameShell::ShowSplash() {
   plat::SetClsColor(0, 0, 0);
   plat::Cls();
   plat::Flip();
-  plat::ImagePtr splash = plat::LoadImage(kSplashFile);
-  if (!splash) return;  // a missing splash is skipped
+  plat::ImagePtr splash = LoadDiskPicture(kSplashFile, "the splash is skipped");
+  if (!splash) return;
   for (int k = 1; k <= 50; ++k) {
     uint32_t t = plat::Millisecs();
     plat::Cls();
