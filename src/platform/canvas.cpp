@@ -348,9 +348,12 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
   return (lo & 0x00FF00FFu) | (hi & 0xFF00FF00u);
 }
 
-// Largest mip level at which the image is still drawn at least at its own size.
+// Largest mip level at which the image is still drawn at least at its own size, once it is
+// shrunk to less than half; at half or more, the image itself. The choice depends on the scale
+// alone, never on which levels earlier draws happened to build.
 int PickLevel(int64_t sxFixed, int64_t syFixed, int levels) {
   int64_t s = std::max(sxFixed, syFixed);
+  if (s >= kHalf) return 0;
   int l = 0;
   while (l + 1 < levels && (s << (l + 1)) <= kOne) ++l;
   return l;
