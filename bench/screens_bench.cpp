@@ -34,7 +34,7 @@ struct StopScreen {};
 class FrameBackend : public plat::HeadlessBackend {
  public:
   bool timeStands = false;
-  void Present(const uint32_t*, int, int) override {
+  void Present(const uint32_t*, int, int, bool) override {
     ++presentCount;
     if (onPresent) onPresent(*this);
   }
@@ -121,6 +121,8 @@ void TimeScreenFrames(benchmark::State& state, World& w, FrameKind kind,
     if (script) script(frame);
     if (frame < kSettleFrames) return;
     if (!state.KeepRunning()) throw StopScreen{};
+    // Drawn in full however little it changed: the cost of a frame that did change.
+    if (kind == kChanged) plat::ForgetShownFrame();
   };
   try {
     screen();
