@@ -25,6 +25,7 @@ uint32_t g_frame[kFrameWidth * kFrameHeight];
 struct Frames {
   RenderRoute route = kRouteFast;
   DrawList cur;               // this frame's draws since it last started from scratch
+  std::vector<raster::Reach> reach;  // of each of them
   size_t done = 0;            // how many of them are in g_frame already
   bool handedOut = false;     // FramePixels was called: the frame may hold pixels no draw made
   bool forceChange = true;    // nothing shown yet
@@ -142,21 +143,78 @@ void CarryOut(const DrawCall& c, const DrawList& l, const raster::Target& t) {
   }
 }
 
-// Carries out the draws still waiting, in order.
+// What of `area` no later draw of the list up to `to` sets whole: a few rectangles, or `area`
+// itself when there are too many pieces to be worth it.
+void Uncovered(const raster::Area& area, size_t after, size_t to, std::vector<raster::Area>* out) {
+  constexpr size_t kMaxPieces = 16;
+  const Frames& f = F();
+  out->assign(1, area);
+  std::vector<raster::Area> next;
+  for (size_t j = after + 1; j < to && !out->empty(); ++j) {
+    const raster::Reach& r = f.reach[j];
+    if (!r.whole || r.area.Empty()) continue;
+    const raster::Area& o = r.area;
+    next.clear();
+    for (const raster::Area& a : *out) {
+      if (o.x0 >= a.x1 || o.x1 <= a.x0 || o.y0 >= a.y1 || o.y1 <= a.y0) {
+        next.push_back(a);
+        continue;
+      }
+      const int y0 = std::max(a.y0, o.y0), y1 = std::min(a.y1, o.y1);
+      if (a.y0 < y0) next.push_back({a.x0, a.y0, a.x1, y0});
+      if (y1 < a.y1) next.push_back({a.x0, y1, a.x1, a.y1});
+      if (a.x0 < o.x0) next.push_back({a.x0, y0, o.x0, y1});
+      if (o.x1 < a.x1) next.push_back({o.x1, y0, a.x1, y1});
+    }
+    if (next.size() > kMaxPieces) {
+      out->assign(1, area);
+      return;
+    }
+    out->swap(next);
+  }
+}
+
+// Carries out the draws still waiting, in order. A large draw is carried out only where no
+// later one sets every pixel whatever was there: what it would leave elsewhere is never seen.
 void CarryOutWaiting() {
+  constexpr int kWorthCutting = 64 * 64;
   Frames& f = F();
   const size_t from = f.done, to = f.cur.calls.size();
   // Marked done first: an image going away meanwhile finds none of its draws waiting.
   f.done = to;
   const raster::Target t{g_frame, false};
-  for (size_t i = from; i < to; ++i) CarryOut(f.cur.calls[i], f.cur, t);
+  std::vector<raster::Area> pieces;
+  for (size_t i = from; i < to; ++i) {
+    const DrawCall& c = f.cur.calls[i];
+    const raster::Area& a = f.reach[i].area;
+    if (int64_t(a.x1 - a.x0) * (a.y1 - a.y0) < kWorthCutting) {
+      CarryOut(c, f.cur, t);
+      continue;
+    }
+    Uncovered(a, i, to, &pieces);
+    if (pieces.size() == 1 && pieces[0].x0 == a.x0 && pieces[0].y0 == a.y0 &&
+        pieces[0].x1 == a.x1 && pieces[0].y1 == a.y1) {
+      CarryOut(c, f.cur, t);
+      continue;
+    }
+    for (const raster::Area& p : pieces) {
+      DrawCall part = c;  // the same draw, clipped to the piece
+      part.vx = p.x0;
+      part.vy = p.y0;
+      part.vw = p.x1 - p.x0;
+      part.vh = p.y1 - p.y0;
+      CarryOut(part, f.cur, t);
+    }
+  }
 }
 
-// Adds a draw to the frame. `fresh`: it sets every pixel, so what came before no longer counts.
-void Record(DrawCall c, std::string_view text, const FontPtr& font, bool fresh) {
+// Adds a draw to the frame; `reach` tells what it touches. One that sets every pixel starts
+// the frame from scratch: what came before no longer counts.
+void Record(DrawCall c, std::string_view text, const FontPtr& font, const raster::Reach& reach) {
   Frames& f = F();
-  if (fresh) {
+  if (reach.whole && raster::IsWholeFrame(reach.area)) {
     ClearList(&f.cur);
+    f.reach.clear();
     f.done = 0;
     f.cur.fromScratch = true;
   }
@@ -169,6 +227,7 @@ void Record(DrawCall c, std::string_view text, const FontPtr& font, bool fresh) 
       std::find(f.cur.fonts.begin(), f.cur.fonts.end(), font) == f.cur.fonts.end())
     f.cur.fonts.push_back(font);
   f.cur.calls.push_back(c);
+  f.reach.push_back(reach);
   const DrawCall& rec = f.cur.calls.back();
   if (f.route == kRoutePlain) {
     CarryOut(rec, f.cur, raster::Target{g_frame, true});
@@ -280,7 +339,7 @@ void SetFont(FontPtr font) { g_state.font = std::move(font); }
 FontPtr CurrentFont() { return g_state.font ? g_state.font : DefaultFont(); }
 
 void Cls() {
-  Record(CallFor(kDrawCls, false), {}, nullptr, raster::ClsCoversFrame(g_state.s));
+  Record(CallFor(kDrawCls, false), {}, nullptr, raster::ClsReach(g_state.s));
 }
 
 void DrawImage(const Image& image, float x, float y, int frame) {
@@ -293,7 +352,7 @@ void DrawImage(const Image& image, float x, float y, int frame) {
   c.imageId = raster::ImageContentId(image);
   c.imageVersion = image.version;
   c.imageFlags = image.flags;
-  Record(c, {}, nullptr, raster::ImageCoversFrame(g_state.s, image, frame, x, y));
+  Record(c, {}, nullptr, raster::ImageReach(g_state.s, image, frame, x, y));
 }
 
 void DrawRect(float x, float y, float width, float height) {
@@ -302,7 +361,7 @@ void DrawRect(float x, float y, float width, float height) {
   c.y = y;
   c.w = width;
   c.h = height;
-  Record(c, {}, nullptr, raster::RectCoversFrame(g_state.s, x, y, width, height));
+  Record(c, {}, nullptr, raster::RectReach(g_state.s, x, y, width, height));
 }
 
 void DrawText(const Text& text, float x, float y) {
@@ -312,7 +371,7 @@ void DrawText(const Text& text, float x, float y) {
   c.x = x;
   c.y = y;
   c.font = font.get();
-  Record(c, text, font, false);
+  Record(c, text, font, raster::Reach{});
 }
 
 void DrawTextOutline(const Text& text, float x, float y, int width) {
@@ -323,7 +382,7 @@ void DrawTextOutline(const Text& text, float x, float y, int width) {
   c.y = y;
   c.outline = width;
   c.font = font.get();
-  Record(c, text, font, false);
+  Record(c, text, font, raster::Reach{});
 }
 
 int TextWidth(const Text& text) {
@@ -378,6 +437,7 @@ bool EndFrame() {
     f.shownComparable = f.shown.fromScratch && !f.handedOut;
   }
   ClearList(&f.cur);
+  f.reach.clear();
   f.done = 0;
   f.handedOut = false;
   f.forceChange = false;

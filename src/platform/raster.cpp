@@ -35,25 +35,16 @@ constexpr double kMaxCoord = double(1 << 24);
 constexpr double kMaxScale = 4096.0;
 constexpr int kMaxImageSide = 65535;
 
-struct Rect {
-  int x0, y0, x1, y1;  // x1, y1 exclusive
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-Rect Intersect(const Rect& a, const Rect& b) {
-  return Rect{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+Area Intersect(const Area& a, const Area& b) {
+  return Area{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
               std::min(a.y1, b.y1)};
 }
 
-Rect ClipRect(const State& s) {
-  if (s.vw <= 0 || s.vh <= 0) return Rect{0, 0, 0, 0};
-  return Rect{std::max(s.vx, 0), std::max(s.vy, 0),
+Area ClipRect(const State& s) {
+  if (s.vw <= 0 || s.vh <= 0) return Area{0, 0, 0, 0};
+  return Area{std::max(s.vx, 0), std::max(s.vy, 0),
               int(std::min<int64_t>(int64_t(s.vx) + s.vw, kFrameWidth)),
               int(std::min<int64_t>(int64_t(s.vy) + s.vh, kFrameHeight))};
-}
-
-bool IsWholeFrame(const Rect& r) {
-  return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= kFrameWidth && r.y1 >= kFrameHeight;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -99,7 +90,7 @@ int64_t SourceAt(const Axis& a, int p) {
 }
 
 // The pixels a rectangle covers, unclipped; false when none or out of range.
-bool RectCover(const State& s, float x, float y, float width, float height, Rect* out) {
+bool RectCover(const State& s, float x, float y, float width, float height, Area* out) {
   if (!(width > 0.0f && height > 0.0f)) return false;
   Axis ax, ay;
   int64_t fw, fh;
@@ -107,7 +98,7 @@ bool RectCover(const State& s, float x, float y, float width, float height, Rect
   if (!ToFixed(x, &ax.origin) || !ToFixed(y, &ay.origin)) return false;
   if (!ScaleToFixed(s.sx, &ax.scale) || !ScaleToFixed(s.sy, &ay.scale)) return false;
   // Width and height may be fractional, so scale them in fixed point: w * s.
-  *out = Rect{FirstCovered(ax.origin), FirstCovered(ay.origin),
+  *out = Area{FirstCovered(ax.origin), FirstCovered(ay.origin),
               FirstCovered(ax.origin + int64_t(__int128(fw) * ax.scale / kOne)),
               FirstCovered(ay.origin + int64_t(__int128(fh) * ay.scale / kOne))};
   return true;
@@ -739,7 +730,7 @@ void DrawFrame(const Target& t, const State& s, const Image& img, unsigned flags
   if (!ImageDrawable(img, frame)) return;
   Axis ax, ay;
   if (!MakeAxis(x, sx, img.width, &ax) || !MakeAxis(y, sy, img.height, &ay)) return;
-  Rect clip = ClipRect(s);
+  Area clip = ClipRect(s);
   int x0 = std::max(ax.first, clip.x0), x1 = std::min(ax.end, clip.x1);
   int y0 = std::max(ay.first, clip.y0), y1 = std::min(ay.end, clip.y1);
   if (x0 >= x1 || y0 >= y1) return;
@@ -791,20 +782,20 @@ void PlaceGlyphs(const Font& font, std::string_view text, float x, float y, floa
   }
 }
 
-Rect GlyphsCover(const std::vector<GlyphPlace>& glyphs) {
-  Rect b{0, 0, 0, 0};
+Area GlyphsCover(const std::vector<GlyphPlace>& glyphs) {
+  Area b{0, 0, 0, 0};
   for (const GlyphPlace& g : glyphs) {
-    Rect r{g.ax.first, g.ay.first, g.ax.end, g.ay.end};
+    Area r{g.ax.first, g.ay.first, g.ax.end, g.ay.end};
     if (b.Empty()) b = r;
-    else b = Rect{std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1),
+    else b = Area{std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1),
                   std::max(b.y1, r.y1)};
   }
   return b;
 }
 
-Rect Grow(const Rect& r, int w) { return Rect{r.x0 - w, r.y0 - w, r.x1 + w, r.y1 + w}; }
+Area Grow(const Area& r, int w) { return Area{r.x0 - w, r.y0 - w, r.x1 + w, r.y1 + w}; }
 
-constexpr Rect kFrameRect{0, 0, kFrameWidth, kFrameHeight};
+constexpr Area kFrameArea{0, 0, kFrameWidth, kFrameHeight};
 
 // Whether a copy at (dx, dy) puts every glyph exactly where the text's own glyphs lie, moved by
 // whole pixels: then its samples are theirs.
@@ -833,7 +824,15 @@ bool IsWhite(const Image& img) {
                      [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
 }
 
-enum MaskCode : uint8_t { kUntouched = 0, kCovered = 1, kRing = 2 };
+struct Span {
+  int y, x0, x1;  // x1 exclusive
+};
+
+// Ring pixels go in fours, blended side by side; a group's coverages are stored copy by copy
+// (the four pixels' coverages of the first copy, then of the second, ...), padded with 0, which
+// leaves a pixel as it is.
+constexpr int kGroup = 4;
+constexpr uint32_t kNoPixel = ~0u;
 
 struct OutlineMask {
   // What it was made from.
@@ -843,78 +842,108 @@ struct OutlineMask {
   int width = 0;
   // False when the copies cannot be told from the text: they are drawn one by one.
   bool usable = false;
-  Rect area{0, 0, 0, 0};      // the frame pixels the copies touch
-  std::vector<uint8_t> code;  // MaskCode of each pixel of the area
-  // For each ring pixel, row by row: the number of copies' coverages, then the coverages in the
-  // order the copies are drawn.
-  std::vector<uint8_t> ring;
-  std::vector<uint32_t> rowRing;  // where each row's ring pixels start in `ring`
+  Area area;                      // the frame pixels the copies touch
+  std::vector<Span> covered;      // pixels some copy covers wholly
+  std::vector<uint32_t> ringAt;   // kGroup frame pixel indices per group, or kNoPixel
+  std::vector<uint32_t> ringFrom; // per group, where its coverages start; one more at the end
+  std::vector<uint8_t> ring;      // the coverages
   uint64_t lastUse = 0;
 };
 
 constexpr size_t kMaskEntries = 32;
 constexpr size_t kMaskBytes = size_t(8) << 20;
 
+// What a pixel of the text itself holds, and so what copies within reach of it give.
+enum : uint8_t { kTouched = 1, kWhole = 2 };
+
 struct MaskCache {
   std::vector<std::unique_ptr<OutlineMask>> entries;
   uint64_t clock = 0;
   std::vector<GlyphPlace> glyphs;
   // The text's own coverage over a rectangle: per pixel, the glyphs' non-zero alphas in the
-  // glyphs' order (layer k holds the k-th), and how many there are.
-  std::vector<uint8_t> count;
-  std::vector<std::vector<uint8_t>> layer;
-  std::vector<uint8_t> whole, any, spread;  // dilation scratch
+  // glyphs' order (layer k, at k * pixels, holds the k-th), how many there are, and a code.
+  std::vector<uint8_t> count, layers, code;
+  std::vector<uint8_t> padded, across, spread;  // dilation scratch
+  std::vector<uint8_t> group;                   // the coverages of the group being made
+  int groupSize = 0;
+  size_t groupLength[kGroup] = {};
 };
 MaskCache& TheMasks() {
   static MaskCache* m = new MaskCache;  // see Scratch
   return *m;
 }
 
-// out = max of in over [i - w, i + w] along rows, then columns, of a rw x rh plane laid over
-// rectangle `from` (values outside it are 0), for the pixels of rectangle `to`.
-void DilateMax(const std::vector<uint8_t>& in, const Rect& from, const Rect& to, int w,
-               std::vector<uint8_t>* scratch, std::vector<uint8_t>* out) {
+// out = OR of `in` over the square of offsets up to w, for the pixels of rectangle `to`; `in`
+// is laid over rectangle `from` and 0 outside it. Rows first, then columns, each a plain run
+// over contiguous bytes.
+void DilateOr(const std::vector<uint8_t>& in, const Area& from, const Area& to, int w,
+              MaskCache* mc, std::vector<uint8_t>* out) {
   const int fw = from.x1 - from.x0, fh = from.y1 - from.y0;
   const int tw = to.x1 - to.x0, th = to.y1 - to.y0;
-  scratch->assign(size_t(tw) * fh, 0);
-  for (int yy = 0; yy < fh; ++yy)
-    for (int xx = to.x0; xx < to.x1; ++xx) {
-      const int a = std::max(xx - w, from.x0), b = std::min(xx + w, from.x1 - 1);
-      uint8_t m = 0;
-      for (int k = a; k <= b; ++k) m = std::max(m, in[size_t(yy) * fw + (k - from.x0)]);
-      (*scratch)[size_t(yy) * tw + (xx - to.x0)] = m;
-    }
+  // Along rows: each row of `from`, padded with zeros, gives columns [to.x0, to.x1).
+  const int pad = tw + 2 * w;
+  mc->padded.assign(size_t(pad), 0);
+  mc->across.assign(size_t(tw) * fh, 0);
+  const int copyFrom = std::max(from.x0, to.x0 - w), copyTo = std::min(from.x1, to.x1 + w);
+  for (int yy = 0; yy < fh; ++yy) {
+    uint8_t* p = mc->padded.data();
+    if (copyFrom < copyTo)
+      std::memcpy(p + (copyFrom - (to.x0 - w)), in.data() + size_t(yy) * fw + (copyFrom - from.x0),
+                  size_t(copyTo - copyFrom));
+    uint8_t* o = mc->across.data() + size_t(yy) * tw;
+    for (int k = 0; k <= 2 * w; ++k)
+      for (int xx = 0; xx < tw; ++xx) o[xx] |= p[xx + k];
+  }
+  // Along columns.
   out->assign(size_t(tw) * th, 0);
   for (int yy = to.y0; yy < to.y1; ++yy) {
+    uint8_t* o = out->data() + size_t(yy - to.y0) * tw;
     const int a = std::max(yy - w, from.y0), b = std::min(yy + w, from.y1 - 1);
-    for (int xx = 0; xx < tw; ++xx) {
-      uint8_t m = 0;
-      for (int k = a; k <= b; ++k) m = std::max(m, (*scratch)[size_t(k - from.y0) * tw + xx]);
-      (*out)[size_t(yy - to.y0) * tw + xx] = m;
+    for (int k = a; k <= b; ++k) {
+      const uint8_t* row = mc->across.data() + size_t(k - from.y0) * tw;
+      for (int xx = 0; xx < tw; ++xx) o[xx] |= row[xx];
     }
   }
+}
+
+// Appends the group being made to the mask: its pixels' coverages copy by copy, padded with 0.
+void CloseGroup(MaskCache* mc, OutlineMask* m) {
+  if (mc->groupSize == 0) return;
+  size_t steps = 0;
+  for (int i = 0; i < mc->groupSize; ++i) steps = std::max(steps, mc->groupLength[i]);
+  const size_t stride = mc->group.size() / kGroup;
+  const size_t at = m->ring.size();
+  m->ring.resize(at + steps * kGroup, 0);
+  uint8_t* out = m->ring.data() + at;
+  for (int i = 0; i < mc->groupSize; ++i) {
+    const uint8_t* seq = mc->group.data() + size_t(i) * stride;
+    for (size_t k = 0; k < mc->groupLength[i]; ++k) out[k * kGroup + size_t(i)] = seq[k];
+  }
+  while (m->ringAt.size() % kGroup) m->ringAt.push_back(kNoPixel);
+  m->ringFrom.push_back(uint32_t(m->ring.size()));
+  mc->groupSize = 0;
 }
 
 void MakeMask(OutlineMask* m) {
   MaskCache& mc = TheMasks();
   const int w = m->width;
   PlaceGlyphs(*m->font, m->text, m->x, m->y, m->sx, m->sy, &mc.glyphs);
-  m->usable = w <= 7 &&
-              CopiesAreShifts(*m->font, m->text, m->x, m->y, m->sx, m->sy, w, mc.glyphs) &&
+  m->usable = CopiesAreShifts(*m->font, m->text, m->x, m->y, m->sx, m->sy, w, mc.glyphs) &&
               std::all_of(mc.glyphs.begin(), mc.glyphs.end(),
                           [](const GlyphPlace& g) { return IsWhite(*g.image); });
   if (!m->usable) return;
-  const Rect text = GlyphsCover(mc.glyphs);
-  m->area = text.Empty() ? Rect{0, 0, 0, 0} : Intersect(Grow(text, w), kFrameRect);
+  const Area text = GlyphsCover(mc.glyphs);
+  m->area = text.Empty() ? Area{0, 0, 0, 0} : Intersect(Grow(text, w), kFrameArea);
   if (m->area.Empty()) return;
-  const Rect& r = m->area;
-  // The text's own coverage, over the area and the reach of the offsets around it.
-  const Rect e = Intersect(Grow(r, w), text);
-  const int ew = e.x1 - e.x0, eh = e.y1 - e.y0;
-  const size_t en = size_t(ew) * eh;
+  const Area& r = m->area;
+  // The text's own coverage, over the area and the reach of the offsets around it (outside the
+  // text it is 0), so every copy's sample behind an area pixel lies within.
+  const Area e = Grow(r, w);
+  const int ew = e.x1 - e.x0;
+  const size_t en = size_t(ew) * (e.y1 - e.y0);
   mc.count.assign(en, 0);
-  for (auto& l : mc.layer) l.assign(en, 0);
-  mc.whole.assign(en, 0);
+  mc.code.assign(en, 0);
+  mc.layers.assign(en, 0);
   for (const GlyphPlace& g : mc.glyphs) {
     const Image& img = *g.image;
     const int x0 = std::max(g.ax.first, e.x0), x1 = std::min(g.ax.end, e.x1);
@@ -925,52 +954,71 @@ void MakeMask(OutlineMask* m) {
     Samples samples(CacheOf(img), img, filtered, 0, g.ax, g.ay, filtered, false, x0, x1);
     for (int yy = y0; yy < y1; ++yy) {
       const uint32_t* p = samples.Row(yy);
+      const size_t row = size_t(yy - e.y0) * ew + size_t(x0 - e.x0);
+      uint8_t* count = mc.count.data() + row;
+      uint8_t* code = mc.code.data() + row;
       for (int i = 0; i < x1 - x0; ++i) {
         const uint8_t a = uint8_t(p[i] >> 24);
         if (a == 0) continue;
-        const size_t at = size_t(yy - e.y0) * ew + (x0 + i - e.x0);
-        const size_t k = mc.count[at]++;
-        if (k >= mc.layer.size()) mc.layer.emplace_back(en, 0);
-        mc.layer[k][at] = a;
-        if (a == 255) mc.whole[at] = 1;
+        const size_t k = count[i]++;
+        if ((k + 1) * en > mc.layers.size()) mc.layers.resize((k + 1) * en, 0);
+        mc.layers.data()[k * en + row + size_t(i)] = a;
+        code[i] |= kTouched | (a == 255 ? kWhole : 0);
       }
     }
   }
-  // Covered: within reach of a whole pixel of the text. Touched: within reach of any.
-  const int rw = r.x1 - r.x0, rh = r.y1 - r.y0;
-  std::vector<uint8_t> touched;
-  DilateMax(mc.whole, e, r, w, &mc.spread, &m->code);
-  DilateMax(mc.count, e, r, w, &mc.spread, &touched);
+  std::vector<uint8_t>& reach = mc.spread;
+  DilateOr(mc.code, e, r, w, &mc, &reach);
+
+  const int rw = r.x1 - r.x0;
+  m->covered.clear();
+  m->ringAt.clear();
+  m->ringFrom.assign(1, 0);
   m->ring.clear();
-  m->rowRing.assign(size_t(rh), 0);
+  const size_t depth = mc.layers.size() / en;  // most glyphs overlapping at one pixel
+  const int copies = (2 * w + 1) * (2 * w + 1);
+  mc.group.assign(size_t(copies) * depth * kGroup, 0);
+  mc.groupSize = 0;
+  // Where the sample behind an area pixel lies for each copy, in the copies' order.
+  std::vector<ptrdiff_t> behind;
+  for (int dx = -w; dx <= w; ++dx)
+    for (int dy = -w; dy <= w; ++dy) behind.push_back(-(ptrdiff_t(dy) * ew + dx));
+  const uint8_t* count = mc.count.data();
+  const uint8_t* layers = mc.layers.data();
   for (int yy = r.y0; yy < r.y1; ++yy) {
-    m->rowRing[size_t(yy - r.y0)] = uint32_t(m->ring.size());
+    const uint8_t* reachRow = reach.data() + size_t(yy - r.y0) * rw;
     for (int xx = r.x0; xx < r.x1; ++xx) {
-      const size_t at = size_t(yy - r.y0) * rw + (xx - r.x0);
-      if (m->code[at]) {
-        m->code[at] = kCovered;
+      const uint8_t k = reachRow[xx - r.x0];
+      if (k & kWhole) {
+        if (!m->covered.empty() && m->covered.back().y == yy && m->covered.back().x1 == xx)
+          ++m->covered.back().x1;
+        else
+          m->covered.push_back(Span{yy, xx, xx + 1});
         continue;
       }
-      if (!touched[at]) continue;
-      m->code[at] = kRing;
-      const size_t head = m->ring.size();
-      m->ring.push_back(0);
-      // The copies in the order they are drawn; each pixel gets the sample behind it.
-      for (int dx = -w; dx <= w; ++dx)
-        for (int dy = -w; dy <= w; ++dy) {
-          const int qx = xx - dx, qy = yy - dy;
-          if (qx < e.x0 || qx >= e.x1 || qy < e.y0 || qy >= e.y1) continue;
-          const size_t q = size_t(qy - e.y0) * ew + (qx - e.x0);
-          for (size_t k = 0; k < mc.count[q]; ++k) m->ring.push_back(mc.layer[k][q]);
+      if (!(k & kTouched)) continue;
+      // The copies in the order they are drawn; each pixel gets the samples behind it.
+      uint8_t* seq = mc.group.data() + size_t(mc.groupSize) * copies * depth;
+      const size_t at = size_t(yy - e.y0) * ew + size_t(xx - e.x0);
+      size_t n = 0;
+      if (depth == 1) {
+        for (ptrdiff_t b : behind) {
+          const uint8_t a = layers[ptrdiff_t(at) + b];
+          seq[n] = a;
+          n += a != 0;
         }
-      const size_t n = m->ring.size() - head - 1;
-      if (n > 255) {  // more copies than one pixel's count holds: drawn one by one
-        m->usable = false;
-        return;
+      } else {
+        for (ptrdiff_t b : behind) {
+          const size_t q = size_t(ptrdiff_t(at) + b);
+          for (size_t j = 0; j < count[q]; ++j) seq[n++] = layers[j * en + q];
+        }
       }
-      m->ring[head] = uint8_t(n);
+      m->ringAt.push_back(uint32_t(yy * kFrameWidth + xx));
+      mc.groupLength[mc.groupSize++] = n;
+      if (mc.groupSize == kGroup) CloseGroup(&mc, m);
     }
   }
+  CloseGroup(&mc, m);
 }
 
 bool SameMask(const OutlineMask& m, const Font* font, std::string_view text, float x, float y,
@@ -980,7 +1028,8 @@ bool SameMask(const OutlineMask& m, const Font* font, std::string_view text, flo
 }
 
 size_t Bytes(const OutlineMask& m) {
-  return m.code.capacity() + m.ring.capacity() + m.rowRing.capacity() * 4 + m.text.capacity();
+  return m.covered.capacity() * sizeof(Span) + m.ringAt.capacity() * 4 +
+         m.ringFrom.capacity() * 4 + m.ring.capacity() + m.text.capacity();
 }
 
 const OutlineMask& MaskFor(const FontPtr& font, std::string_view text, float x, float y,
@@ -1012,40 +1061,70 @@ const OutlineMask& MaskFor(const FontPtr& font, std::string_view text, float x, 
   m->lastUse = mc.clock;
   MakeMask(m.get());
   if (!m->usable) {  // nothing worth keeping
-    m->code = {};
+    m->covered = {};
+    m->ringAt = {};
+    m->ringFrom = {};
     m->ring = {};
-    m->rowRing = {};
   }
   mc.entries.push_back(std::move(m));
   return *mc.entries.back();
 }
 
 // Each copy blends the colour by its coverage: c = (a * C + c * (255 - a)) / 255.
+void BlendRingGroup(uint32_t* px, const uint32_t* at, const uint8_t* a, size_t steps,
+                    uint32_t c, bool clipped, const Area& clip) {
+  uint32_t p[kGroup];
+  for (int i = 0; i < kGroup; ++i) p[i] = at[i] == kNoPixel ? 0 : px[at[i]];
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cc = _mm_unpacklo_epi8(_mm_set1_epi32(int(c)), zero);
+  __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i lo = _mm_unpacklo_epi8(q, zero), hi = _mm_unpackhi_epi8(q, zero);
+  for (size_t k = 0; k < steps; ++k, a += kGroup) {
+    uint32_t four;
+    std::memcpy(&four, a, 4);
+    // Each pixel's coverage in its four lanes.
+    __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+    w = _mm_unpacklo_epi16(w, w);
+    const __m128i wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
+    lo = Blend2(cc, wlo, lo);
+    hi = Blend2(cc, whi, hi);
+  }
+  q = _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), q);
+#else
+  for (size_t k = 0; k < steps; ++k, a += kGroup)
+    for (int i = 0; i < kGroup; ++i) p[i] = Mix(c, a[i], p[i], a[i]);
+  for (int i = 0; i < kGroup; ++i) p[i] |= 0xFF000000u;
+#endif
+  for (int i = 0; i < kGroup; ++i) {
+    if (at[i] == kNoPixel) continue;
+    if (clipped) {
+      const int x = int(at[i] % kFrameWidth), y = int(at[i] / kFrameWidth);
+      if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1) continue;
+    }
+    px[at[i]] = p[i];
+  }
+}
+
 void DrawMask(const Target& t, const State& s, const OutlineMask& m) {
-  const Rect r = Intersect(m.area, ClipRect(s));
+  const Area clip = ClipRect(s);
+  const Area r = Intersect(m.area, clip);
   if (r.Empty()) return;
   const uint32_t c = (uint32_t(s.r) << 16) | (uint32_t(s.g) << 8) | uint32_t(s.b);
   const uint32_t covered = 0xFF000000u | c;
-  const int aw = m.area.x1 - m.area.x0;
-  for (int yy = r.y0; yy < r.y1; ++yy) {
-    const uint8_t* code = m.code.data() + size_t(yy - m.area.y0) * aw;
-    const uint8_t* ring = m.ring.data() + m.rowRing[size_t(yy - m.area.y0)];
-    uint32_t* d = t.px + size_t(yy) * kFrameWidth;
-    for (int xx = m.area.x0; xx < r.x1; ++xx) {
-      const uint8_t k = code[xx - m.area.x0];
-      if (k == kUntouched) continue;
-      if (k == kRing) {
-        const uint8_t n = *ring;
-        if (xx >= r.x0) {
-          uint32_t p = d[xx];
-          for (int i = 1; i <= n; ++i) p = Mix(c, ring[i], p, ring[i]);
-          d[xx] = p;
-        }
-        ring += 1 + n;
-      } else if (xx >= r.x0) {
-        d[xx] = covered;
-      }
-    }
+  for (const Span& sp : m.covered) {
+    if (sp.y < r.y0 || sp.y >= r.y1) continue;
+    const int x0 = std::max(sp.x0, r.x0), x1 = std::min(sp.x1, r.x1);
+    if (x0 < x1) std::fill(t.px + size_t(sp.y) * kFrameWidth + x0,
+                           t.px + size_t(sp.y) * kFrameWidth + x1, covered);
+  }
+  const bool clipped = r.x0 != m.area.x0 || r.y0 != m.area.y0 || r.x1 != m.area.x1 ||
+                       r.y1 != m.area.y1;
+  for (size_t g = 0; g + 1 < m.ringFrom.size(); ++g) {
+    const size_t from = m.ringFrom[g];
+    BlendRingGroup(t.px, m.ringAt.data() + g * kGroup, m.ring.data() + from,
+                   (m.ringFrom[g + 1] - from) / kGroup, c, clipped, clip);
   }
 }
 
@@ -1058,7 +1137,7 @@ bool ImageDrawable(const Image& img, int frame) {
 }
 
 void Cls(const Target& t, const State& s) {
-  Rect c = ClipRect(s);
+  Area c = ClipRect(s);
   if (c.Empty()) return;
   for (int y = c.y0; y < c.y1; ++y) {
     uint32_t* d = t.px + size_t(y) * kFrameWidth + c.x0;
@@ -1067,9 +1146,9 @@ void Cls(const Target& t, const State& s) {
 }
 
 void DrawRect(const Target& t, const State& s, float x, float y, float width, float height) {
-  Rect cover;
+  Area cover;
   if (!RectCover(s, x, y, width, height, &cover)) return;
-  const Rect r = Intersect(cover, ClipRect(s));
+  const Area r = Intersect(cover, ClipRect(s));
   if (r.Empty()) return;
   const int n = r.x1 - r.x0;
   const Paint p = PaintOf(s);
@@ -1121,25 +1200,33 @@ void DrawTextOutline(const Target& t, const State& s, const FontPtr& font, std::
     for (int dy = -width; dy <= width; ++dy) DrawText(t, s, *font, text, x + dx, y + dy);
 }
 
-bool ClsCoversFrame(const State& s) { return IsWholeFrame(ClipRect(s)); }
-
-bool RectCoversFrame(const State& s, float x, float y, float width, float height) {
-  if (!IsWholeFrame(ClipRect(s))) return false;
-  if (s.blend == kBlendAlpha && PaintOf(s).ga != 255) return false;
-  Rect cover;
-  return RectCover(s, x, y, width, height, &cover) && IsWholeFrame(cover);
+bool IsWholeFrame(const Area& r) {
+  return r.x0 <= 0 && r.y0 <= 0 && r.x1 >= kFrameWidth && r.y1 >= kFrameHeight;
 }
 
-bool ImageCoversFrame(const State& s, const Image& img, int frame, float x, float y) {
-  if (!ImageDrawable(img, frame) || !IsWholeFrame(ClipRect(s))) return false;
-  Axis ax, ay;
-  if (!MakeAxis(x, s.sx, img.width, &ax) || !MakeAxis(y, s.sy, img.height, &ay)) return false;
-  if (!IsWholeFrame(Rect{ax.first, ay.first, ax.end, ay.end})) return false;
+Reach ClsReach(const State& s) { return Reach{ClipRect(s), true}; }
+
+Reach RectReach(const State& s, float x, float y, float width, float height) {
+  Area cover;
+  if (!RectCover(s, x, y, width, height, &cover)) return Reach{};
   const Paint p = PaintOf(s);
-  if (s.blend == kBlendSolid) return true;
-  if (s.blend == kBlendAlpha && p.ga != 255) return false;
-  // Filtered samples of an opaque frame are opaque too.
-  return FrameOpaque(CacheOf(img), img, frame);
+  if (s.blend == kBlendAlpha && p.ga == 0) return Reach{};
+  return Reach{Intersect(cover, ClipRect(s)), s.blend != kBlendAlpha || p.ga == 255};
+}
+
+Reach ImageReach(const State& s, const Image& img, int frame, float x, float y) {
+  Axis ax, ay;
+  if (!ImageDrawable(img, frame) || !MakeAxis(x, s.sx, img.width, &ax) ||
+      !MakeAxis(y, s.sy, img.height, &ay))
+    return Reach{};
+  const Paint p = PaintOf(s);
+  if (s.blend == kBlendAlpha && p.ga == 0) return Reach{};
+  const Area area = Intersect(Area{ax.first, ay.first, ax.end, ay.end}, ClipRect(s));
+  // Every sample of an opaque frame is opaque, filtered or not: mask blending and alpha blending
+  // at full alpha then set each pixel to the (tinted) sample alone.
+  const bool whole = s.blend == kBlendSolid || ((s.blend == kBlendMask || p.ga == 255) &&
+                                                !area.Empty() && FrameOpaque(CacheOf(img), img, frame));
+  return Reach{area, whole};
 }
 
 uint64_t ImageContentId(const Image& image) { return CacheOf(image).id; }

@@ -43,12 +43,25 @@ void DrawText(const Target& t, const State& s, const Font& font, std::string_vie
 void DrawTextOutline(const Target& t, const State& s, const FontPtr& font, std::string_view text,
                      float x, float y, int width);
 
-// Whether the draw would change nothing at all, and whether it sets every frame pixel to a
-// value that does not depend on what was there.
+// A rectangle of frame pixels; x1 and y1 exclusive.
+struct Area {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+bool IsWholeFrame(const Area& a);
+
+// The frame pixels a draw touches, clipped to the viewport, and whether it sets every one of
+// them to a value that does not depend on what was there.
+struct Reach {
+  Area area;
+  bool whole = false;
+};
+Reach ClsReach(const State& s);
+Reach RectReach(const State& s, float x, float y, float width, float height);
+Reach ImageReach(const State& s, const Image& image, int frame, float x, float y);
+
 bool ImageDrawable(const Image& image, int frame);
-bool ClsCoversFrame(const State& s);
-bool RectCoversFrame(const State& s, float x, float y, float width, float height);
-bool ImageCoversFrame(const State& s, const Image& image, int frame, float x, float y);
+
 // An image's identity and content: a number never given to another image or to this one with
 // other pixels, size or frames (it changes when `version` is bumped).
 uint64_t ImageContentId(const Image& image);
