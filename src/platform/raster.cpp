@@ -167,6 +167,8 @@ inline uint32_t Unpremultiply(uint32_t p) {
 
 // ---- row blenders: src holds n samples, straight or premultiplied alpha --------------
 
+using RowFn = void (*)(uint32_t*, const uint32_t*, int, const Paint&);
+
 template <bool kTint>
 void SolidRow(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
   for (int i = 0; i < n; ++i) d[i] = 0xFF000000u | TintRgb<kTint>(s[i], t);
@@ -237,60 +239,55 @@ inline __m128i Blend2(__m128i c, __m128i a, __m128i d) {
   return Div255x8(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, inv)));
 }
 
-// AlphaRow for premultiplied samples: each channel is (pc * f + d * (255 - a)) / 255, where
-// pc <= a, so the sums fit.
-template <bool kFullAlpha>
-void AlphaPremulRow4(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
+// Blends n samples onto n frame pixels four at a time: blend(samples, frame, &weight) works on
+// two pixels (their eight channels), the rest goes to the scalar row.
+template <class Blend>
+inline __attribute__((always_inline)) void Rows4(uint32_t* d, const uint32_t* s, int n,
+                                                 const Paint& t, Blend blend, RowFn rest) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i ga = _mm_set1_epi16(short(t.ga));
-  const __m128i f = _mm_set_epi16(0, short(Mul255(t.tr, t.ga)), short(Mul255(t.tg, t.ga)),
-                                  short(Mul255(t.tb, t.ga)), 0, short(Mul255(t.tr, t.ga)),
-                                  short(Mul255(t.tg, t.ga)), short(Mul255(t.tb, t.ga)));
-  const __m128i inv255 = _mm_set1_epi16(255);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF) continue;
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i out[2], weight[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m128i pp = h ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero);
-      const __m128i qq = h ? _mm_unpackhi_epi8(q, zero) : _mm_unpacklo_epi8(q, zero);
-      __m128i a = SpreadAlpha(pp);
-      if (!kFullAlpha) a = Div255x8(_mm_mullo_epi16(a, ga));
-      const __m128i inv = _mm_sub_epi16(inv255, a);
-      out[h] = Div255x8(_mm_add_epi16(_mm_mullo_epi16(pp, f), _mm_mullo_epi16(qq, inv)));
-      weight[h] = a;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Finish(out[0], out[1], weight[0], weight[1], q));
+    __m128i weightLo, weightHi;
+    const __m128i lo = blend(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero), &weightLo);
+    const __m128i hi = blend(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero), &weightHi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Finish(lo, hi, weightLo, weightHi, q));
   }
-  if (i < n) AlphaRow<true, true>(d + i, s + i, n - i, t);
+  if (i < n) rest(d + i, s + i, n - i, t);
+}
+
+// AlphaRow for premultiplied samples: each channel is (pc * f + d * (255 - a)) / 255, where
+// pc <= a, so the sums fit.
+template <bool kFullAlpha>
+void AlphaPremulRow4(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
+  const __m128i ga = _mm_set1_epi16(short(t.ga));
+  const short fr = short(Mul255(t.tr, t.ga)), fg = short(Mul255(t.tg, t.ga));
+  const short fb = short(Mul255(t.tb, t.ga));
+  const __m128i f = _mm_set_epi16(0, fr, fg, fb, 0, fr, fg, fb);
+  const __m128i k255 = _mm_set1_epi16(255);
+  Rows4(d, s, n, t, [=](__m128i pc, __m128i q, __m128i* weight) {
+    __m128i a = SpreadAlpha(pc);
+    if (!kFullAlpha) a = Div255x8(_mm_mullo_epi16(a, ga));
+    *weight = a;
+    const __m128i inv = _mm_sub_epi16(k255, a);
+    return Div255x8(_mm_add_epi16(_mm_mullo_epi16(pc, f), _mm_mullo_epi16(q, inv)));
+  }, AlphaRow<true, true>);
 }
 
 // AlphaRow for straight samples: the tinted colour mixed by alpha times the current alpha.
 template <bool kTint>
 void AlphaStraightRow4(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
-  const __m128i zero = _mm_setzero_si128();
   const __m128i ga = _mm_set1_epi16(short(t.ga));
-  const __m128i tint = _mm_set_epi16(0, short(t.tr), short(t.tg), short(t.tb), 0, short(t.tr),
-                                     short(t.tg), short(t.tb));
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF) continue;
-    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i out[2], weight[2];
-    for (int h = 0; h < 2; ++h) {
-      __m128i c = h ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero);
-      const __m128i qq = h ? _mm_unpackhi_epi8(q, zero) : _mm_unpacklo_epi8(q, zero);
-      const __m128i a = Div255x8(_mm_mullo_epi16(SpreadAlpha(c), ga));
-      if (kTint) c = Div255x8(_mm_mullo_epi16(c, tint));
-      out[h] = Blend2(c, a, qq);
-      weight[h] = a;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Finish(out[0], out[1], weight[0], weight[1], q));
-  }
-  if (i < n) AlphaRow<kTint, false>(d + i, s + i, n - i, t);
+  const short tr = short(t.tr), tg = short(t.tg), tb = short(t.tb);
+  const __m128i tint = _mm_set_epi16(0, tr, tg, tb, 0, tr, tg, tb);
+  Rows4(d, s, n, t, [=](__m128i c, __m128i q, __m128i* weight) {
+    const __m128i a = Div255x8(_mm_mullo_epi16(SpreadAlpha(c), ga));
+    if (kTint) c = Div255x8(_mm_mullo_epi16(c, tint));
+    *weight = a;
+    return Blend2(c, a, q);
+  }, AlphaRow<kTint, false>);
 }
 
 #endif
@@ -298,8 +295,6 @@ void AlphaStraightRow4(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
 void CopyRow(uint32_t* d, const uint32_t* s, int n, const Paint&) {
   std::memcpy(d, s, size_t(n) * 4);
 }
-
-using RowFn = void (*)(uint32_t*, const uint32_t*, int, const Paint&);
 
 // Chosen once per shape, never per pixel. The plain route keeps to the scalar rows.
 RowFn PickRow(BlendMode mode, const Paint& p, bool premul, bool plain) {
