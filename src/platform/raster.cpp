@@ -624,8 +624,10 @@ class Resampler {
 // so once such a draw repeats, its samples are kept and later draws are plain blits of the
 // same pixels.
 
+// Per image: a few large scalings (a backdrop at twice its size) or many small ones (each frame
+// of a running mark).
 constexpr int64_t kMaxScaledArea = 1 << 20;
-constexpr size_t kScaledEntries = 4;
+constexpr size_t kScaledEntries = 16;
 constexpr size_t kRecentMisses = 8;
 
 bool SameKey(const ScaledKey& a, const ScaledKey& b) {
@@ -655,15 +657,20 @@ const ScaledFrame* CachedScaled(ImageCache& c, const Image& img, bool filtered, 
   }
   c.misses.erase(seen);
 
-  ScaledFrame* e;
-  if (c.scaled.size() < kScaledEntries) {
-    c.scaled.emplace_back();
-    e = &c.scaled.back();
-  } else {
-    e = &*std::min_element(c.scaled.begin(), c.scaled.end(), [](const auto& a, const auto& b) {
-      return a.lastUse < b.lastUse;
-    });
+  // Room for this one: the least recently used go first.
+  auto oldest = [&] {
+    return std::min_element(c.scaled.begin(), c.scaled.end(),
+                            [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+  };
+  int64_t kept = w * h;
+  for (const ScaledFrame& f : c.scaled) kept += int64_t(f.width) * f.height;
+  while (!c.scaled.empty() && (c.scaled.size() >= kScaledEntries || kept > kMaxScaledArea)) {
+    auto o = oldest();
+    kept -= int64_t(o->width) * o->height;
+    c.scaled.erase(o);
   }
+  c.scaled.emplace_back();
+  ScaledFrame* e = &c.scaled.back();
   e->key = key;
   e->lastUse = c.clock;
   e->width = int(w);
