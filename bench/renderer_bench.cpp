@@ -175,6 +175,35 @@ void BM_OutlineWidth2New(benchmark::State& state) {
 }
 BENCHMARK(BM_OutlineWidth2New)->Unit(benchmark::kMicrosecond);
 
+// The same line without an outline, as most texts are drawn.
+void DrawPlainLine(const plat::FontPtr& font, const plat::Text& text) {
+  plat::ResetDrawState();
+  plat::SetFont(font);
+  plat::SetBlend(plat::kBlendAlpha);
+  plat::SetScale(0.75f, 0.75f);
+  plat::SetColor(70, 50, 0);
+  plat::DrawText(text, std::floor(400.0f - plat::TextWidth(text) * 0.75f / 2), 260);
+}
+
+void BM_TextKept(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    DrawPlainLine(s.font64, "from your lost uncle reveals itself:");
+    benchmark::DoNotOptimize(plat::FramePixels()[0]);
+  }
+}
+BENCHMARK(BM_TextKept)->Unit(benchmark::kMicrosecond);
+
+void BM_TextNew(benchmark::State& state) {
+  Scene& s = TheScene();
+  int n = 0;
+  for (auto _ : state) {
+    DrawPlainLine(s.font64, "from your lost uncle " + std::to_string(n++) + " itself:");
+    benchmark::DoNotOptimize(plat::FramePixels()[0]);
+  }
+}
+BENCHMARK(BM_TextNew)->Unit(benchmark::kMicrosecond);
+
 void BM_BusyFrame(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state) {

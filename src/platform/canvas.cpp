@@ -135,7 +135,7 @@ void CarryOut(const DrawCall& c, const DrawList& l, const raster::Target& t) {
       raster::DrawImage(t, s, *c.image, c.imageFlags, c.frame, c.x, c.y);
       break;
     case kDrawText:
-      raster::DrawText(t, s, *c.font, text, c.x, c.y);
+      raster::DrawText(t, s, FontOf(l, c.font), text, c.x, c.y);
       break;
     case kDrawTextOutline:
       raster::DrawTextOutline(t, s, FontOf(l, c.font), text, c.x, c.y, c.outline);

@@ -852,15 +852,24 @@ struct OutlineMask {
   uint64_t lastUse = 0;
 };
 
-constexpr size_t kMaskEntries = 32;
+constexpr size_t kMaskEntries = 64;
 constexpr size_t kMaskBytes = size_t(8) << 20;
 
 // What a pixel of the text itself holds, and so what copies within reach of it give.
 enum : uint8_t { kTouched = 1, kWhole = 2 };
 
+// What a text is kept by: its font, characters, place, scale and outline width.
+struct TextKey {
+  const Font* font;
+  std::string text;
+  float x, y, sx, sy;
+  int width;
+};
+
 struct MaskCache {
   std::vector<std::unique_ptr<OutlineMask>> entries;
   uint64_t clock = 0;
+  std::vector<TextKey> seenOnce;  // plain texts drawn once lately
   std::vector<GlyphPlace> glyphs;
   // The text's own coverage over a rectangle: per pixel, the glyphs' non-zero alphas in the
   // glyphs' order (layer k, at k * pixels, holds the k-th), how many there are, and a code.
@@ -1034,15 +1043,32 @@ size_t Bytes(const OutlineMask& m) {
          m.ringFrom.capacity() * 4 + m.ring.capacity() + m.text.capacity();
 }
 
-const OutlineMask& MaskFor(const FontPtr& font, std::string_view text, float x, float y,
+constexpr size_t kSeenOnce = 16;
+
+// What is kept of the text, or null. A plain text is kept once it is drawn a second time, since
+// keeping it costs a few drawings of it and some texts change every frame; an outline costs far
+// more to draw copy by copy, and is kept at once.
+const OutlineMask* MaskFor(const FontPtr& font, std::string_view text, float x, float y,
                            float sx, float sy, int width) {
   MaskCache& mc = TheMasks();
   ++mc.clock;
   for (auto& e : mc.entries)
     if (SameMask(*e, font.get(), text, x, y, sx, sy, width)) {
       e->lastUse = mc.clock;
-      return *e;
+      return e.get();
     }
+  if (width == 0) {
+    auto seen = std::find_if(mc.seenOnce.begin(), mc.seenOnce.end(), [&](const TextKey& k) {
+      return k.font == font.get() && k.width == width && FloatSame(k.x, x) &&
+             FloatSame(k.y, y) && FloatSame(k.sx, sx) && FloatSame(k.sy, sy) && k.text == text;
+    });
+    if (seen == mc.seenOnce.end()) {
+      if (mc.seenOnce.size() >= kSeenOnce) mc.seenOnce.erase(mc.seenOnce.begin());
+      mc.seenOnce.push_back(TextKey{font.get(), std::string(text), x, y, sx, sy, width});
+      return nullptr;
+    }
+    mc.seenOnce.erase(seen);
+  }
   // Room for one more: the least recently used go first.
   size_t bytes = 0;
   for (auto& e : mc.entries) bytes += Bytes(*e);
@@ -1069,7 +1095,7 @@ const OutlineMask& MaskFor(const FontPtr& font, std::string_view text, float x, 
     m->ring = {};
   }
   mc.entries.push_back(std::move(m));
-  return *mc.entries.back();
+  return mc.entries.back().get();
 }
 
 // Each copy blends the colour by its coverage: c = (a * C + c * (255 - a)) / 255.
@@ -1170,8 +1196,11 @@ void DrawImage(const Target& t, const State& s, const Image& image, unsigned fla
   DrawFrame(t, s, image, flags, frame, x, y, s.sx, s.sy);
 }
 
-void DrawText(const Target& t, const State& s, const Font& font, std::string_view text, float x,
-              float y) {
+namespace {
+
+// Each glyph of the text drawn on its own.
+void DrawGlyphs(const Target& t, const State& s, const Font& font, std::string_view text, float x,
+                float y) {
   const float sx = s.sx, sy = s.sy;
   double pen = x;
   for (unsigned char u : text) {
@@ -1187,19 +1216,30 @@ void DrawText(const Target& t, const State& s, const Font& font, std::string_vie
   }
 }
 
+// Draws the copies of the text up to `width` (0: the text alone) from what is kept of it, when
+// the blending allows: alpha blending at full alpha draws by the coverages alone.
+bool DrawKept(const Target& t, const State& s, const FontPtr& font, std::string_view text,
+              float x, float y, int width) {
+  if (t.plain || s.blend != kBlendAlpha || PaintOf(s).ga != 255) return false;
+  const OutlineMask* m = MaskFor(font, text, x, y, s.sx, s.sy, width);
+  if (!m || !m->usable) return false;
+  DrawMask(t, s, *m);
+  return true;
+}
+
+}  // namespace
+
+void DrawText(const Target& t, const State& s, const FontPtr& font, std::string_view text,
+              float x, float y) {
+  if (!font || text.empty() || DrawKept(t, s, font, text, x, y, 0)) return;
+  DrawGlyphs(t, s, *font, text, x, y);
+}
+
 void DrawTextOutline(const Target& t, const State& s, const FontPtr& font, std::string_view text,
                      float x, float y, int width) {
-  if (!font || width <= 0 || text.empty()) return;
-  // What is kept holds the copies' coverages: alpha blending at full alpha draws by them alone.
-  if (!t.plain && s.blend == kBlendAlpha && PaintOf(s).ga == 255) {
-    const OutlineMask& m = MaskFor(font, text, x, y, s.sx, s.sy, width);
-    if (m.usable) {
-      DrawMask(t, s, m);
-      return;
-    }
-  }
+  if (!font || width <= 0 || text.empty() || DrawKept(t, s, font, text, x, y, width)) return;
   for (int dx = -width; dx <= width; ++dx)
-    for (int dy = -width; dy <= width; ++dy) DrawText(t, s, *font, text, x + dx, y + dy);
+    for (int dy = -width; dy <= width; ++dy) DrawGlyphs(t, s, *font, text, x + dx, y + dy);
 }
 
 bool IsWholeFrame(const Area& r) {

@@ -36,8 +36,8 @@ void DrawRect(const Target& t, const State& s, float x, float y, float width, fl
 // `flags` stands for image.flags: those in force when the draw was made.
 void DrawImage(const Target& t, const State& s, const Image& image, unsigned flags, int frame,
                float x, float y);
-void DrawText(const Target& t, const State& s, const Font& font, std::string_view text, float x,
-              float y);
+void DrawText(const Target& t, const State& s, const FontPtr& font, std::string_view text,
+              float x, float y);
 // Copies of the text at every whole-pixel offset up to `width` on each axis, in the state's
 // colour. The fast route draws them from what it keeps of the text when the blending allows.
 void DrawTextOutline(const Target& t, const State& s, const FontPtr& font, std::string_view text,
