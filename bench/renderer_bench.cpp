@@ -1,6 +1,7 @@
 // The renderer's cost on the pieces of a busy 800x600 frame, and on the whole frame.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/canvas.h"
@@ -140,6 +141,68 @@ void BM_OutlinedText48AtScale1(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutlinedText48AtScale1);
+
+// An outlined line as the intro draws it: 48 pixels from the 64-pixel font, outline 2. Kept:
+// the same line every frame. New: another line every frame, so what is kept of it is made anew.
+void DrawOutlinedLine(const plat::FontPtr& font, const plat::Text& text) {
+  plat::ResetDrawState();
+  plat::SetFont(font);
+  plat::SetBlend(plat::kBlendAlpha);
+  plat::SetScale(0.75f, 0.75f);
+  const float x = std::floor(400.0f - plat::TextWidth(text) * 0.75f / 2);
+  plat::SetColor(0, 0, 0);
+  plat::DrawTextOutline(text, x, 260, 2);
+  plat::SetColor(255, 255, 255);
+  plat::DrawText(text, x, 260);
+}
+
+void BM_OutlineWidth2Kept(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    DrawOutlinedLine(s.font64, "from your lost uncle reveals itself:");
+    benchmark::DoNotOptimize(plat::FramePixels()[0]);
+  }
+}
+BENCHMARK(BM_OutlineWidth2Kept)->Unit(benchmark::kMicrosecond);
+
+void BM_OutlineWidth2New(benchmark::State& state) {
+  Scene& s = TheScene();
+  int n = 0;
+  for (auto _ : state) {
+    DrawOutlinedLine(s.font64, "from your lost uncle " + std::to_string(n++) + " itself:");
+    benchmark::DoNotOptimize(plat::FramePixels()[0]);
+  }
+}
+BENCHMARK(BM_OutlineWidth2New)->Unit(benchmark::kMicrosecond);
+
+// The same line without an outline, as most texts are drawn.
+void DrawPlainLine(const plat::FontPtr& font, const plat::Text& text) {
+  plat::ResetDrawState();
+  plat::SetFont(font);
+  plat::SetBlend(plat::kBlendAlpha);
+  plat::SetScale(0.75f, 0.75f);
+  plat::SetColor(70, 50, 0);
+  plat::DrawText(text, std::floor(400.0f - plat::TextWidth(text) * 0.75f / 2), 260);
+}
+
+void BM_TextKept(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    DrawPlainLine(s.font64, "from your lost uncle reveals itself:");
+    benchmark::DoNotOptimize(plat::FramePixels()[0]);
+  }
+}
+BENCHMARK(BM_TextKept)->Unit(benchmark::kMicrosecond);
+
+void BM_TextNew(benchmark::State& state) {
+  Scene& s = TheScene();
+  int n = 0;
+  for (auto _ : state) {
+    DrawPlainLine(s.font64, "from your lost uncle " + std::to_string(n++) + " itself:");
+    benchmark::DoNotOptimize(plat::FramePixels()[0]);
+  }
+}
+BENCHMARK(BM_TextNew)->Unit(benchmark::kMicrosecond);
 
 void BM_BusyFrame(benchmark::State& state) {
   Scene& s = TheScene();

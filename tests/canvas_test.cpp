@@ -254,6 +254,28 @@ TEST_F(CanvasTest, ShrunkFilteredImagesAreSmoothAndFollowPixelChanges) {
   EXPECT_EQ(Px(130, 130), 0xFFFF0000u);
 }
 
+TEST_F(CanvasTest, AFilteredImageAtHalfSizeLooksTheSameWhateverWasDrawnBefore) {
+  // Which halving a filtered draw samples follows from its scale alone: a glyph at half size
+  // (text of size 32) once changed look after the same glyph had been drawn smaller elsewhere.
+  std::vector<uint32_t> px(size_t(61) * 47);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u) | 0x40000000u;
+  for (float smaller : {0.375f, 0.2f}) {
+    const plat::Image img = MakeImage(61, 47, px, plat::kImageFiltered);
+    auto drawAtHalf = [&] {
+      SetUp();
+      plat::SetBlend(plat::kBlendAlpha);
+      plat::SetScale(0.5f, 0.5f);
+      plat::DrawImage(img, 100.25f, 100.5f);
+      return std::vector<uint32_t>(FramePixels() + 100 * kFrameWidth,
+                                   FramePixels() + 130 * kFrameWidth);
+    };
+    const std::vector<uint32_t> first = drawAtHalf();
+    plat::SetScale(smaller, smaller);
+    plat::DrawImage(img, 400, 400);
+    EXPECT_EQ(drawAtHalf(), first) << "after a draw at " << smaller;
+  }
+}
+
 TEST_F(CanvasTest, RepeatedScaledDrawsGiveTheSamePixels) {
   // Repeated draws are served from kept samples; they must equal the first, computed ones,
   // at every fraction of a pixel and when clipped differently.

@@ -128,8 +128,8 @@ class SyncingBackend : public HeadlessBackend {
     syncOn = on;
     return true;
   }
-  void Present(const uint32_t* pixels, int width, int height) override {
-    HeadlessBackend::Present(pixels, width, height);
+  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
+    HeadlessBackend::Present(pixels, width, height, changed);
     if (syncOn && honoursSync) Sleep(16);
   }
 };

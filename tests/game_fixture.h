@@ -42,8 +42,15 @@ class GameTest : public HeadlessTest {
     CreateGameTables();
     ShellInstance = &shell;
     GameInstance = &game;
+    // Every frame is drawn by both routes of the renderer and compared at its end.
+    plat::SetRenderRoute(plat::kRouteChecked);
   }
   void TearDown() override {
+    const plat::RouteCheck& check = plat::RouteCheckResult();
+    EXPECT_EQ(check.pixelsDiffering, 0)
+        << "the fast route's frames differ from the plain route's, first in frame "
+        << check.firstDifferingFrame << " (by up to " << check.maxDifference << ")";
+    plat::SetRenderRoute(plat::kRouteFast);
     if (!oldCwd_.empty()) {
       EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     }

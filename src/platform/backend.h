@@ -23,8 +23,9 @@ class Backend {
   virtual bool OpenWindow(int width, int height, bool fullscreen, const std::string& title) = 0;
   virtual void CloseWindow() = 0;
   virtual const std::string& error() const = 0;
-  // Shows a frame of 0xFFRRGGBB pixels, row by row.
-  virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+  // Shows a frame of 0xFFRRGGBB pixels, row by row; called once per presented frame. `changed`
+  // false: the pixels are those of the last call, and the display need not be touched.
+  virtual void Present(const uint32_t* pixels, int width, int height, bool changed) = 0;
   // Asks the display to wait for its vertical sync on Present; false when it cannot.
   virtual bool SetVSync(bool on) = 0;
   virtual void SetPointerVisible(bool visible) = 0;

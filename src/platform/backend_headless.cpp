@@ -40,11 +40,15 @@ bool HeadlessBackend::OpenWindow(int width, int height, bool fs, const std::stri
   return true;
 }
 
-void HeadlessBackend::Present(const uint32_t* pixels, int width, int height) {
+void HeadlessBackend::Present(const uint32_t* pixels, int width, int height, bool changed) {
   if (!windowOpen) return;
-  lastFrame.assign(pixels, pixels + size_t(width) * height);
-  frameWidth = width;
-  frameHeight = height;
+  // An unchanged frame is what lastFrame holds already.
+  if (changed || width != frameWidth || height != frameHeight) {
+    lastFrame.assign(pixels, pixels + size_t(width) * height);
+    frameWidth = width;
+    frameHeight = height;
+    ++changedPresentCount;
+  }
   ++presentCount;
   if (onPresent && !inCallback_) {
     inCallback_ = true;

@@ -29,7 +29,8 @@ class HeadlessBackend : public Backend {
   bool fullscreen = false;
   std::string title;
   int openCount = 0;
-  int presentCount = 0;
+  int presentCount = 0;             // every present, changed or not
+  int changedPresentCount = 0;      // those whose pixels changed
   std::vector<uint32_t> lastFrame;  // the last presented frame
   int frameWidth = 0, frameHeight = 0;
   bool pointerVisible = false;
@@ -55,7 +56,7 @@ class HeadlessBackend : public Backend {
   bool OpenWindow(int width, int height, bool fullscreen, const std::string& title) override;
   void CloseWindow() override { windowOpen = false; }
   const std::string& error() const override { return error_; }
-  void Present(const uint32_t* pixels, int width, int height) override;
+  void Present(const uint32_t* pixels, int width, int height, bool changed) override;
   bool SetVSync(bool) override { return false; }
   void SetPointerVisible(bool visible) override { pointerVisible = visible; }
   void PumpEvents() override;

@@ -120,8 +120,8 @@ class SdlBackend : public Backend {
 
   const std::string& error() const override { return error_; }
 
-  void Present(const uint32_t* pixels, int width, int height) override {
-    if (!texture_) return;
+  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
+    if (!changed || !texture_) return;
     SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
     ShowTexture();
   }

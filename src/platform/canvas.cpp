@@ -1,624 +1,337 @@
-// The software renderer.
+// The drawing state and the frame's draw list. The pixel work is in raster.cpp.
 //
-// Coverage: a shape drawn at (x, y) with scale (sx, sy) covers the real area
-// [x, x + w*sx) x [y, y + h*sy); a frame pixel is drawn when its centre lies in that area.
-// A covered pixel takes its colour from the source point its centre maps back to:
-// nearest sampling takes the source pixel containing that point, bilinear sampling mixes
-// the four source pixels around it (edges clamped). So scale 1 is an exact copy at any
-// position, and neighbouring shapes tile without gaps or overlaps. A filtered image shrunk
-// to less than half is sampled from the smallest of its halvings (box-filtered, built once per
-// image) that is still at least the drawn size, so thumbnails and small text stay smooth.
-//
-// All geometry is converted to 16.16 fixed point up front and blending is integer-only,
-// so every machine draws the same pixels.
+// Nearly every frame of the game is the one before it (the picture screen changes about once a
+// second), so draws are recorded with the state they use and carried out only when the frame
+// ends or is read. A frame whose draws start from scratch and equal those of the frame shown
+// last is that frame again: it is neither drawn nor sent. Images are told apart by a content
+// id that changes with their pixels, so a reused or changed image never passes for the old one.
 #include "platform/canvas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <vector>
+
+#include "platform/raster.h"
 
 namespace plat {
 namespace {
 
-constexpr int64_t kOne = 65536;
-constexpr int64_t kHalf = 32768;
-// Beyond these the shape is far off the frame or the arithmetic would overflow.
-constexpr double kMaxCoord = double(1 << 24);
-constexpr double kMaxScale = 4096.0;
-constexpr int kMaxImageSide = 65535;
-
 struct DrawState {
-  int r = 255, g = 255, b = 255;
-  float alpha = 1.0f;
-  BlendMode blend = kBlendMask;
-  uint32_t clsColor = 0xFF000000u;
-  float sx = 1.0f, sy = 1.0f;
-  int vx = 0, vy = 0, vw = kFrameWidth, vh = kFrameHeight;
+  raster::State s;
   FontPtr font;
 };
-
 DrawState g_state;
 uint32_t g_frame[kFrameWidth * kFrameHeight];
 
-// Per-draw scratch: one row of samples.
-uint32_t g_row[kFrameWidth];
-
-struct Rect {
-  int x0, y0, x1, y1;  // x1, y1 exclusive
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+struct Frames {
+  RenderRoute route = kRouteFast;
+  DrawList cur;               // this frame's draws since it last started from scratch
+  std::vector<raster::Reach> reach;  // of each of them
+  size_t done = 0;            // how many of them are in g_frame already
+  bool handedOut = false;     // FramePixels was called: the frame may hold pixels no draw made
+  bool forceChange = true;    // nothing shown yet
+  DrawList shown;             // the draws of the frame ended last
+  bool shownComparable = false;  // they alone made that frame
+  // The checked route: the plain route's frame.
+  std::vector<uint32_t> shadow;
+  RouteCheck check;
 };
-
-Rect ClipRect() {
-  const DrawState& s = g_state;
-  if (s.vw <= 0 || s.vh <= 0) return Rect{0, 0, 0, 0};
-  return Rect{std::max(s.vx, 0), std::max(s.vy, 0),
-              int(std::min<int64_t>(int64_t(s.vx) + s.vw, kFrameWidth)),
-              int(std::min<int64_t>(int64_t(s.vy) + s.vh, kFrameHeight))};
+// Never destroyed: images going away at the program's end may still ask for their draws.
+Frames& F() {
+  static Frames* f = new Frames;
+  return *f;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+uint32_t FloatBits(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
 }
 
-bool ToFixed(float v, int64_t* out) {
-  if (!(v > -kMaxCoord && v < kMaxCoord)) return false;  // also rejects NaN
-  *out = int64_t(std::floor(double(v) * kOne));
+bool SameCall(const DrawCall& a, const DrawList& la, const DrawCall& b, const DrawList& lb) {
+  return a.kind == b.kind && a.blend == b.blend && a.r == b.r && a.g == b.g && a.b == b.b &&
+         a.clsColor == b.clsColor && FloatBits(a.alpha) == FloatBits(b.alpha) &&
+         FloatBits(a.sx) == FloatBits(b.sx) && FloatBits(a.sy) == FloatBits(b.sy) &&
+         a.vx == b.vx && a.vy == b.vy && a.vw == b.vw && a.vh == b.vh &&
+         FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y) &&
+         FloatBits(a.w) == FloatBits(b.w) && FloatBits(a.h) == FloatBits(b.h) &&
+         a.frame == b.frame && a.outline == b.outline && a.imageId == b.imageId &&
+         a.imageVersion == b.imageVersion && a.imageFlags == b.imageFlags && a.font == b.font &&
+         a.textSize == b.textSize &&
+         std::memcmp(la.text.data() + a.textAt, lb.text.data() + b.textAt, a.textSize) == 0;
+}
+
+bool SameList(const DrawList& a, const DrawList& b) {
+  if (a.calls.size() != b.calls.size() || a.fromScratch != b.fromScratch) return false;
+  for (size_t i = 0; i < a.calls.size(); ++i)
+    if (!SameCall(a.calls[i], a, b.calls[i], b)) return false;
   return true;
 }
 
-bool ScaleToFixed(float s, int64_t* out) {
-  if (!(s > 0.0f && s <= kMaxScale)) return false;
-  *out = std::llround(double(s) * kOne);
-  return *out > 0;
+void ClearList(DrawList* l) {
+  l->calls.clear();
+  l->text.clear();
+  l->fonts.clear();
+  l->fromScratch = false;
 }
 
-// First pixel whose centre is at or after the fixed-point edge e.
-int FirstCovered(int64_t e) {
-  int64_t p = FloorDiv(e + kHalf - 1, kOne);
-  return int(std::clamp<int64_t>(p, -(int64_t(1) << 30), int64_t(1) << 30));
-}
-
-// The pixels covered by a shape along one axis.
-struct Axis {
-  int64_t origin;  // fixed
-  int64_t scale;   // fixed
-  int first, end;  // covered pixels [first, end)
-};
-
-bool MakeAxis(float pos, float scale, int size, Axis* a) {
-  if (!ToFixed(pos, &a->origin) || !ScaleToFixed(scale, &a->scale)) return false;
-  a->first = FirstCovered(a->origin);
-  a->end = FirstCovered(a->origin + a->scale * size);
-  return a->first < a->end;
-}
-
-// Source coordinate (16.16, level 0) hit by the centre of frame pixel p.
-int64_t SourceAt(const Axis& a, int p) {
-  return (int64_t(p) * kOne + kHalf - a.origin) * kOne / a.scale;
-}
-
-// ---- per-pixel arithmetic ---------------------------------------------------------
-
-// Exact round(v / 255) for v in 0..65025.
-inline uint32_t Div255(uint32_t v) {
-  v += 128;
-  return (v + (v >> 8)) >> 8;
-}
-inline uint32_t Mul255(uint32_t a, uint32_t b) { return Div255(a * b); }
-// Two 8-bit lanes (bits 0..7 and 16..23), each holding a value up to 65025.
-inline uint32_t Div255x2(uint32_t v) {
-  v += 0x00800080u;
-  return ((v + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
-
-struct Paint {
-  uint32_t tr, tg, tb;  // tint 0..255
-  uint32_t ga;          // current alpha 0..255
-};
-
-Paint CurrentPaint() {
-  const DrawState& s = g_state;
-  float a = std::isnan(s.alpha) ? 0.0f : std::clamp(s.alpha, 0.0f, 1.0f);
-  return Paint{uint32_t(s.r), uint32_t(s.g), uint32_t(s.b), uint32_t(std::lround(a * 255.0f))};
-}
-
-bool IsWhite(const Paint& p) { return p.tr == 255 && p.tg == 255 && p.tb == 255; }
-
-template <bool kTint>
-inline uint32_t TintRgb(uint32_t p, const Paint& t) {
-  if (!kTint) return p & 0x00FFFFFFu;
-  return (Mul255((p >> 16) & 255, t.tr) << 16) | (Mul255((p >> 8) & 255, t.tg) << 8) |
-         Mul255(p & 255, t.tb);
-}
-
-// out = (s * sw + d * (255 - a)) / 255 per channel, s and d as 0x??RRGGBB.
-inline uint32_t Mix(uint32_t s, uint32_t sw, uint32_t d, uint32_t a) {
-  uint32_t da = 255 - a;
-  uint32_t rb = Div255x2((s & 0x00FF00FFu) * sw + (d & 0x00FF00FFu) * da);
-  uint32_t g = Div255(((s >> 8) & 255) * sw + ((d >> 8) & 255) * da);
-  return 0xFF000000u | rb | (g << 8);
-}
-
-// Reciprocals for un-premultiplying: c = (pm * kRecip[a] + 2^15) >> 16.
-struct RecipTable {
-  uint32_t v[256];
-  RecipTable() {
-    v[0] = 0;
-    for (int a = 1; a < 256; ++a) v[a] = uint32_t((255u * 65536u + a / 2) / a);
+// A call with the parts of the state its kind uses.
+DrawCall CallFor(DrawKind kind, bool usesPaint) {
+  const raster::State& s = g_state.s;
+  DrawCall c;
+  c.kind = kind;
+  c.vx = s.vx;
+  c.vy = s.vy;
+  c.vw = s.vw;
+  c.vh = s.vh;
+  if (!usesPaint) {
+    c.clsColor = s.clsColor;
+    return c;
   }
-};
-const RecipTable kRecip;
-
-inline uint32_t Unpremultiply(uint32_t p) {
-  uint32_t a = p >> 24, k = kRecip.v[a];
-  uint32_t r = std::min<uint32_t>(255, (((p >> 16) & 255) * k + 32768) >> 16);
-  uint32_t g = std::min<uint32_t>(255, (((p >> 8) & 255) * k + 32768) >> 16);
-  uint32_t b = std::min<uint32_t>(255, ((p & 255) * k + 32768) >> 16);
-  return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-// ---- row blenders: src holds n samples, straight or premultiplied alpha --------------
-
-template <bool kTint>
-void SolidRow(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
-  for (int i = 0; i < n; ++i) d[i] = 0xFF000000u | TintRgb<kTint>(s[i], t);
-}
-
-template <bool kTint, bool kPremul>
-void MaskRow(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
-  for (int i = 0; i < n; ++i) {
-    uint32_t p = s[i];
-    if (p < 0x80000000u) continue;
-    if (kPremul) p = Unpremultiply(p);
-    d[i] = 0xFF000000u | TintRgb<kTint>(p, t);
-  }
-}
-
-template <bool kTint, bool kPremul>
-void AlphaRow(uint32_t* d, const uint32_t* s, int n, const Paint& t) {
-  const uint32_t ga = t.ga;
-  // Premultiplied samples already carry their alpha: tint and current alpha fold into one
-  // factor per channel.
-  const uint32_t fr = Mul255(t.tr, ga), fg = Mul255(t.tg, ga), fb = Mul255(t.tb, ga);
-  for (int i = 0; i < n; ++i) {
-    uint32_t p = s[i];
-    uint32_t a = Mul255(p >> 24, ga);
-    if (a == 0) continue;
-    if (kPremul) {
-      uint32_t q = d[i], da = 255 - a;
-      uint32_t r = Div255(((p >> 16) & 255) * fr + ((q >> 16) & 255) * da);
-      uint32_t g = Div255(((p >> 8) & 255) * fg + ((q >> 8) & 255) * da);
-      uint32_t b = Div255((p & 255) * fb + (q & 255) * da);
-      d[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-      continue;
-    }
-    uint32_t c = TintRgb<kTint>(p, t);
-    d[i] = a == 255 ? 0xFF000000u | c : Mix(c, a, d[i], a);
-  }
-}
-
-using RowFn = void (*)(uint32_t*, const uint32_t*, int, const Paint&);
-
-// Chosen once per shape, never per pixel.
-RowFn PickRow(BlendMode mode, bool tint, bool premul) {
-  switch (mode) {
-    case kBlendSolid:
-      return tint ? SolidRow<true> : SolidRow<false>;
-    case kBlendAlpha:
-      if (premul) return tint ? AlphaRow<true, true> : AlphaRow<false, true>;
-      return tint ? AlphaRow<true, false> : AlphaRow<false, false>;
-    case kBlendMask:
-    default:
-      if (premul) return tint ? MaskRow<true, true> : MaskRow<false, true>;
-      return tint ? MaskRow<true, false> : MaskRow<false, false>;
-  }
-}
-
-// ---- per-image caches: premultiplied copies and mip levels -------------------------
-
-struct Level {
-  int w = 0, h = 0;
-  const uint32_t* px = nullptr;
-};
-
-struct Chain {
-  bool built = false;
-  std::vector<std::vector<uint32_t>> store;
-  std::vector<Level> levels;
-};
-
-struct FrameCache {
-  bool opaqueKnown = false, opaque = false;
-  Chain straight, premul;
-};
-
-struct ScaledKey {
-  int frame;
-  int64_t sx, sy;          // fixed-point scale
-  int32_t phaseX, phaseY;  // fraction of a pixel of the position, fixed point
-  bool premul;
-};
-
-struct ScaledFrame {
-  ScaledKey key{};
-  bool premul = false;
-  int width = 0, height = 0;  // the covered frame pixels
-  uint64_t lastUse = 0;
-  std::vector<uint32_t> pixels;
-};
-
-struct ImageCache {
-  uint32_t version = 0;
-  int width = 0, height = 0, frames = 0;
-  const uint32_t* data = nullptr;
-  std::vector<FrameCache> frame;
-  std::vector<ScaledFrame> scaled;
-  std::vector<ScaledKey> misses;  // scaled draws seen once
-  uint64_t clock = 0;
-};
-
-// Halves a level with a 2x2 box filter (channel averages; the last row or column of an odd
-// size is reused), until 1x1.
-void BuildMips(Chain* c) {
-  while (c->levels.back().w > 1 || c->levels.back().h > 1) {
-    Level src = c->levels.back();
-    int w = (src.w + 1) / 2, h = (src.h + 1) / 2;
-    std::vector<uint32_t> out(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* r0 = src.px + size_t(2 * y) * src.w;
-      const uint32_t* r1 = src.px + size_t(std::min(2 * y + 1, src.h - 1)) * src.w;
-      for (int x = 0; x < w; ++x) {
-        int x0 = 2 * x, x1 = std::min(2 * x + 1, src.w - 1);
-        uint32_t p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
-        uint32_t lo = 0x00020002u, hi = 0x00020002u;  // rounding
-        for (uint32_t q : p) {
-          lo += q & 0x00FF00FFu;
-          hi += (q >> 8) & 0x00FF00FFu;
-        }
-        out[size_t(y) * w + x] = ((lo >> 2) & 0x00FF00FFu) | (((hi >> 2) & 0x00FF00FFu) << 8);
-      }
-    }
-    c->store.push_back(std::move(out));
-    c->levels.push_back(Level{w, h, c->store.back().data()});
-  }
-  c->built = true;
-}
-
-ImageCache& CacheOf(const Image& img) {
-  auto* c = static_cast<ImageCache*>(img.renderCache.get());
-  if (!c || c->version != img.version || c->width != img.width || c->height != img.height ||
-      c->frames != img.frames || c->data != img.pixels.data()) {
-    auto fresh = std::make_shared<ImageCache>();
-    fresh->version = img.version;
-    fresh->width = img.width;
-    fresh->height = img.height;
-    fresh->frames = img.frames;
-    fresh->data = img.pixels.data();
-    fresh->frame.resize(size_t(img.frames));
-    c = fresh.get();
-    img.renderCache = std::move(fresh);
-  }
-  return *c;
-}
-
-bool FrameOpaque(const Image& img, int frame) {
-  FrameCache& fc = CacheOf(img).frame[size_t(frame)];
-  if (!fc.opaqueKnown) {
-    const uint32_t* px = img.Frame(frame);
-    fc.opaque = std::all_of(px, px + size_t(img.width) * img.height,
-                            [](uint32_t p) { return p >= 0xFF000000u; });
-    fc.opaqueKnown = true;
-  }
-  return fc.opaque;
-}
-
-// Level 0 and, when asked, the mips of one frame; premultiplied when asked and the frame has
-// transparency (opaque pixels are their own premultiplied form). *isPremul tells which.
-const Chain& FrameChain(const Image& img, int frame, bool premul, bool mips, bool* isPremul) {
-  *isPremul = premul && !FrameOpaque(img, frame);
-  FrameCache& fc = CacheOf(img).frame[size_t(frame)];
-  Chain& c = *isPremul ? fc.premul : fc.straight;
-  if (c.levels.empty()) {
-    const uint32_t* px = img.Frame(frame);
-    if (*isPremul) {
-      size_t n = size_t(img.width) * img.height;
-      std::vector<uint32_t> pm(n);
-      for (size_t i = 0; i < n; ++i) {
-        uint32_t p = px[i], a = p >> 24;
-        pm[i] = (a << 24) | (Mul255((p >> 16) & 255, a) << 16) |
-                (Mul255((p >> 8) & 255, a) << 8) | Mul255(p & 255, a);
-      }
-      c.store.push_back(std::move(pm));
-      px = c.store.back().data();
-    }
-    c.levels.push_back(Level{img.width, img.height, px});
-  }
-  if (mips && !c.built) BuildMips(&c);
+  c.blend = s.blend;
+  c.r = uint8_t(s.r);
+  c.g = uint8_t(s.g);
+  c.b = uint8_t(s.b);
+  c.alpha = s.blend == kBlendAlpha ? s.alpha : 0.0f;  // only alpha blending reads it
+  c.sx = s.sx;
+  c.sy = s.sy;
   return c;
 }
 
-// ---- resampling -------------------------------------------------------------------
-
-// (a * wa + b * wb) / 256 on all four channels; wa + wb = 256.
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
-  uint32_t lo = ((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb + 0x00800080u) >> 8;
-  uint32_t hi = ((a >> 8) & 0x00FF00FFu) * wa + ((b >> 8) & 0x00FF00FFu) * wb + 0x00800080u;
-  return (lo & 0x00FF00FFu) | (hi & 0xFF00FF00u);
+raster::State StateOf(const DrawCall& c) {
+  raster::State s;
+  s.r = c.r;
+  s.g = c.g;
+  s.b = c.b;
+  s.alpha = c.alpha;
+  s.blend = c.blend;
+  s.clsColor = c.clsColor;
+  s.sx = c.sx;
+  s.sy = c.sy;
+  s.vx = c.vx;
+  s.vy = c.vy;
+  s.vw = c.vw;
+  s.vh = c.vh;
+  return s;
 }
 
-// Largest mip level at which the image is still drawn at least at its own size.
-int PickLevel(int64_t sxFixed, int64_t syFixed, int levels) {
-  int64_t s = std::max(sxFixed, syFixed);
-  int l = 0;
-  while (l + 1 < levels && (s << (l + 1)) <= kOne) ++l;
-  return l;
+const FontPtr& FontOf(const DrawList& l, const Font* font) {
+  static const FontPtr kNone;
+  for (const FontPtr& f : l.fonts)
+    if (f.get() == font) return f;
+  return kNone;
 }
 
-// Produces the samples of a scaled frame, one frame row at a time. Bilinear sampling is
-// done in two passes (source rows across, then between two rows down), keeping the last two
-// horizontal passes, since neighbouring frame rows mostly read the same source rows.
-class Resampler {
- public:
-  // premul: the blend mode wants premultiplied samples (alpha and mask blending), so
-  // transparent neighbours do not darken edges. Solid blending ignores alpha and samples the
-  // pixels as they are.
-  Resampler(const Image& img, int frame, const Axis& ax, const Axis& ay, bool premul)
-      : img_(img), ax_(ax), ay_(ay), filtered_((img.flags & kImageFiltered) != 0) {
-    if (!filtered_) {
-      level_ = Level{img.width, img.height, img.Frame(frame)};
-      return;
-    }
-    const bool shrink = ax.scale < kHalf || ay.scale < kHalf;
-    const Chain& chain = FrameChain(img, frame, premul, shrink, &premul_);
-    level_ = chain.levels[size_t(PickLevel(ax.scale, ay.scale, int(chain.levels.size())))];
+void CarryOut(const DrawCall& c, const DrawList& l, const raster::Target& t) {
+  const raster::State s = StateOf(c);
+  const std::string_view text(l.text.data() + c.textAt, c.textSize);
+  switch (c.kind) {
+    case kDrawCls:
+      raster::Cls(t, s);
+      break;
+    case kDrawRect:
+      raster::DrawRect(t, s, c.x, c.y, c.w, c.h);
+      break;
+    case kDrawImage:
+      raster::DrawImage(t, s, *c.image, c.imageFlags, c.frame, c.x, c.y);
+      break;
+    case kDrawText:
+      raster::DrawText(t, s, FontOf(l, c.font), text, c.x, c.y);
+      break;
+    case kDrawTextOutline:
+      raster::DrawTextOutline(t, s, FontOf(l, c.font), text, c.x, c.y, c.outline);
+      break;
   }
+}
 
-  bool Premultiplied() const { return premul_; }
-
-  // Frame columns [x0, x1) will be asked for.
-  void Columns(int x0, int x1) {
-    n_ = x1 - x0;
-    Grow(n_);
-    rowIndex_[0] = rowIndex_[1] = -1;
-    for (int i = 0; i < n_; ++i) {
-      int64_t u = SourceAt(ax_, x0 + i);
-      if (!filtered_) {
-        col0_[i] = int(std::min<int64_t>(u >> 16, level_.w - 1));
+// What of `area` no later draw of the list up to `to` sets whole: a few rectangles, or `area`
+// itself when there are too many pieces to be worth it.
+void Uncovered(const raster::Area& area, size_t after, size_t to, std::vector<raster::Area>* out) {
+  constexpr size_t kMaxPieces = 16;
+  const Frames& f = F();
+  out->assign(1, area);
+  std::vector<raster::Area> next;
+  for (size_t j = after + 1; j < to && !out->empty(); ++j) {
+    const raster::Reach& r = f.reach[j];
+    if (!r.whole || r.area.Empty()) continue;
+    const raster::Area& o = r.area;
+    next.clear();
+    for (const raster::Area& a : *out) {
+      if (o.x0 >= a.x1 || o.x1 <= a.x0 || o.y0 >= a.y1 || o.y1 <= a.y0) {
+        next.push_back(a);
         continue;
       }
-      u = u * level_.w / img_.width - kHalf;
-      int64_t c = FloorDiv(u, kOne);
-      col0_[i] = int(std::clamp<int64_t>(c, 0, level_.w - 1));
-      col1_[i] = int(std::clamp<int64_t>(c + 1, 0, level_.w - 1));
-      colF_[i] = uint32_t((u >> 8) & 255);
+      const int y0 = std::max(a.y0, o.y0), y1 = std::min(a.y1, o.y1);
+      if (a.y0 < y0) next.push_back({a.x0, a.y0, a.x1, y0});
+      if (y1 < a.y1) next.push_back({a.x0, y1, a.x1, a.y1});
+      if (a.x0 < o.x0) next.push_back({a.x0, y0, o.x0, y1});
+      if (o.x1 < a.x1) next.push_back({o.x1, y0, a.x1, y1});
     }
-  }
-
-  void Row(int yy, uint32_t* out) {
-    if (!filtered_) {
-      int r = int(std::min<int64_t>(SourceAt(ay_, yy) >> 16, level_.h - 1));
-      const uint32_t* src = level_.px + size_t(r) * level_.w;
-      for (int i = 0; i < n_; ++i) out[i] = src[col0_[i]];
+    if (next.size() > kMaxPieces) {
+      out->assign(1, area);
       return;
     }
-    int64_t v = SourceAt(ay_, yy) * level_.h / img_.height - kHalf;
-    int64_t r = FloorDiv(v, kOne);
-    const uint32_t fy = uint32_t((v >> 8) & 255), iy = 256 - fy;
-    const int r0 = int(std::clamp<int64_t>(r, 0, level_.h - 1));
-    const int r1 = int(std::clamp<int64_t>(r + 1, 0, level_.h - 1));
-    const uint32_t* h0 = Across(r0, r1);
-    const uint32_t* h1 = Across(r1, r0);
-    for (int i = 0; i < n_; ++i) out[i] = Lerp(h0[i], h1[i], iy, fy);
+    out->swap(next);
   }
-
- private:
-  void Grow(int n) {
-    if (int(col0_.size()) >= n) return;
-    col0_.resize(size_t(n));
-    col1_.resize(size_t(n));
-    colF_.resize(size_t(n));
-    across_[0].resize(size_t(n));
-    across_[1].resize(size_t(n));
-  }
-
-  // The horizontal pass over source row r, keeping the one for row keep.
-  const uint32_t* Across(int r, int keep) {
-    for (int k = 0; k < 2; ++k)
-      if (rowIndex_[k] == r) return across_[k].data();
-    int k = rowIndex_[0] == keep ? 1 : 0;
-    rowIndex_[k] = r;
-    const uint32_t* src = level_.px + size_t(r) * level_.w;
-    uint32_t* h = across_[k].data();
-    for (int i = 0; i < n_; ++i)
-      h[i] = Lerp(src[col0_[i]], src[col1_[i]], 256 - colF_[i], colF_[i]);
-    return h;
-  }
-
-  const Image& img_;
-  Axis ax_, ay_;
-  bool filtered_;
-  bool premul_ = false;
-  Level level_;
-  int n_ = 0;
-  int rowIndex_[2] = {-1, -1};
-  // Scratch reused by every draw: no allocation once grown.
-  static std::vector<int> col0_, col1_;
-  static std::vector<uint32_t> colF_;
-  static std::vector<uint32_t> across_[2];
-};
-std::vector<int> Resampler::col0_, Resampler::col1_;
-std::vector<uint32_t> Resampler::colF_;
-std::vector<uint32_t> Resampler::across_[2];
-
-// ---- scaled-frame cache ------------------------------------------------------------
-// Screens are redrawn whole every frame, so the same image is drawn at the same scale again
-// and again (outlined text draws each glyph dozens of times per frame). The samples depend
-// only on the scale and on the position's fraction of a pixel, so once such a draw repeats,
-// its samples are kept and later draws are plain blits of the same pixels.
-
-constexpr int64_t kMaxScaledArea = 1 << 20;
-constexpr size_t kScaledEntries = 4;
-constexpr size_t kRecentMisses = 8;
-
-bool SameKey(const ScaledKey& a, const ScaledKey& b) {
-  return a.frame == b.frame && a.sx == b.sx && a.sy == b.sy && a.phaseX == b.phaseX &&
-         a.phaseY == b.phaseY && a.premul == b.premul;
 }
 
-// The cached samples for this draw, or null while the draw has not repeated yet.
-const ScaledFrame* CachedScaled(const Image& img, int frame, const Axis& ax, const Axis& ay,
-                                bool premul) {
-  const int64_t w = ax.end - ax.first, h = ay.end - ay.first;
-  if (w * h > kMaxScaledArea) return nullptr;
-  ImageCache& c = CacheOf(img);
-  ScaledKey key{frame, ax.scale, ay.scale, int32_t(ax.origin & 0xFFFF),
-                int32_t(ay.origin & 0xFFFF), premul};
-  ++c.clock;
-  for (ScaledFrame& e : c.scaled)
-    if (SameKey(e.key, key)) {
-      e.lastUse = c.clock;
-      return &e;
+// Carries out the draws still waiting, in order. A large draw is carried out only where no
+// later one sets every pixel whatever was there: what it would leave elsewhere is never seen.
+void CarryOutWaiting() {
+  constexpr int kWorthCutting = 64 * 64;
+  Frames& f = F();
+  const size_t from = f.done, to = f.cur.calls.size();
+  // Marked done first: an image going away meanwhile finds none of its draws waiting.
+  f.done = to;
+  const raster::Target t{g_frame, false};
+  std::vector<raster::Area> pieces;
+  for (size_t i = from; i < to; ++i) {
+    const DrawCall& c = f.cur.calls[i];
+    const raster::Area& a = f.reach[i].area;
+    if (int64_t(a.x1 - a.x0) * (a.y1 - a.y0) < kWorthCutting) {
+      CarryOut(c, f.cur, t);
+      continue;
     }
-  auto seen = std::find_if(c.misses.begin(), c.misses.end(),
-                           [&](const ScaledKey& k) { return SameKey(k, key); });
-  if (seen == c.misses.end()) {
-    if (c.misses.size() >= kRecentMisses) c.misses.erase(c.misses.begin());
-    c.misses.push_back(key);
-    return nullptr;
+    Uncovered(a, i, to, &pieces);
+    if (pieces.size() == 1 && pieces[0].x0 == a.x0 && pieces[0].y0 == a.y0 &&
+        pieces[0].x1 == a.x1 && pieces[0].y1 == a.y1) {
+      CarryOut(c, f.cur, t);
+      continue;
+    }
+    for (const raster::Area& p : pieces) {
+      DrawCall part = c;  // the same draw, clipped to the piece
+      part.vx = p.x0;
+      part.vy = p.y0;
+      part.vw = p.x1 - p.x0;
+      part.vh = p.y1 - p.y0;
+      CarryOut(part, f.cur, t);
+    }
   }
-  c.misses.erase(seen);
-
-  ScaledFrame* e;
-  if (c.scaled.size() < kScaledEntries) {
-    c.scaled.emplace_back();
-    e = &c.scaled.back();
-  } else {
-    e = &*std::min_element(c.scaled.begin(), c.scaled.end(), [](const auto& a, const auto& b) {
-      return a.lastUse < b.lastUse;
-    });
-  }
-  e->key = key;
-  e->lastUse = c.clock;
-  e->width = int(w);
-  e->height = int(h);
-  e->pixels.resize(size_t(w * h));
-  Resampler rs(img, frame, ax, ay, premul);
-  e->premul = rs.Premultiplied();
-  rs.Columns(ax.first, ax.end);
-  for (int yy = ay.first; yy < ay.end; ++yy)
-    rs.Row(yy, e->pixels.data() + size_t(yy - ay.first) * w);
-  return e;
 }
 
-void Fill(uint32_t* d, int n, uint32_t c) { std::fill(d, d + n, c); }
-
-void DrawFrame(const Image& img, int frame, float x, float y, float sx, float sy) {
-  if (frame < 0 || frame >= img.frames || img.width <= 0 || img.height <= 0) return;
-  if (img.width > kMaxImageSide || img.height > kMaxImageSide) return;
-  if (img.pixels.size() < size_t(img.frames) * img.width * img.height) return;
-  Axis ax, ay;
-  if (!MakeAxis(x, sx, img.width, &ax) || !MakeAxis(y, sy, img.height, &ay)) return;
-  Rect clip = ClipRect();
-  int x0 = std::max(ax.first, clip.x0), x1 = std::min(ax.end, clip.x1);
-  int y0 = std::max(ay.first, clip.y0), y1 = std::min(ay.end, clip.y1);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int n = x1 - x0;
-  const Paint paint = CurrentPaint();
-  const BlendMode mode = g_state.blend;
-  if (mode == kBlendAlpha && paint.ga == 0) return;
-  const bool tint = !IsWhite(paint);
-  uint32_t* dst = g_frame + size_t(y0) * kFrameWidth + x0;
-
-  // Whole rows of samples ready in memory: the source itself at scale 1, or cached samples.
-  const uint32_t* rows = nullptr;
-  int stride = 0;
-  bool premul = false;
-  if (ax.scale == kOne && ay.scale == kOne) {
-    rows = img.Frame(frame);
-    stride = img.width;
-  } else {
-    const bool wantPremul = mode != kBlendSolid && (img.flags & kImageFiltered);
-    if (const ScaledFrame* e = CachedScaled(img, frame, ax, ay, wantPremul)) {
-      rows = e->pixels.data();
-      stride = e->width;
-      premul = e->premul;
-    }
+// Adds a draw to the frame; `reach` tells what it touches. One that sets every pixel starts
+// the frame from scratch: what came before no longer counts.
+void Record(DrawCall c, std::string_view text, const FontPtr& font, const raster::Reach& reach) {
+  Frames& f = F();
+  if (reach.whole && raster::IsWholeFrame(reach.area)) {
+    ClearList(&f.cur);
+    f.reach.clear();
+    f.done = 0;
+    f.cur.fromScratch = true;
   }
+  if (!text.empty()) {
+    c.textAt = uint32_t(f.cur.text.size());
+    c.textSize = uint32_t(text.size());
+    f.cur.text.append(text);
+  }
+  if (font && (f.cur.fonts.empty() || f.cur.fonts.back() != font) &&
+      std::find(f.cur.fonts.begin(), f.cur.fonts.end(), font) == f.cur.fonts.end())
+    f.cur.fonts.push_back(font);
+  f.cur.calls.push_back(c);
+  f.reach.push_back(reach);
+  const DrawCall& rec = f.cur.calls.back();
+  if (f.route == kRoutePlain) {
+    CarryOut(rec, f.cur, raster::Target{g_frame, true});
+    f.done = f.cur.calls.size();
+  } else if (f.route == kRouteChecked) {
+    CarryOut(rec, f.cur, raster::Target{f.shadow.data(), true});
+  }
+}
 
-  if (rows) {
-    const uint32_t* src = rows + size_t(y0 - ay.first) * stride + (x0 - ax.first);
-    RowFn row = PickRow(mode, tint, premul);
-    if (mode == kBlendSolid && !tint && FrameOpaque(img, frame)) row = nullptr;  // memcpy
-    for (int yy = y0; yy < y1; ++yy, dst += kFrameWidth, src += stride) {
-      if (row)
-        row(dst, src, n, paint);
-      else
-        std::memcpy(dst, src, size_t(n) * 4);
-    }
+int ChannelDifference(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    d = std::max(d, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+  return d;
+}
+
+void CompareWithPlainRoute() {
+  Frames& f = F();
+  RouteCheck& c = f.check;
+  if (f.handedOut) {  // pixels written from outside: start again from them
+    std::copy(g_frame, g_frame + kFrameWidth * kFrameHeight, f.shadow.begin());
     return;
   }
-
-  Resampler rs(img, frame, ax, ay, mode != kBlendSolid);
-  rs.Columns(x0, x1);
-  RowFn row = PickRow(mode, tint, rs.Premultiplied());
-  for (int yy = y0; yy < y1; ++yy, dst += kFrameWidth) {
-    rs.Row(yy, g_row);
-    row(dst, g_row, n, paint);
+  int differing = 0;
+  for (size_t i = 0; i < f.shadow.size(); ++i) {
+    if (g_frame[i] == f.shadow[i]) continue;
+    ++differing;
+    c.maxDifference = std::max(c.maxDifference, ChannelDifference(g_frame[i], f.shadow[i]));
   }
+  if (differing > 0 && c.firstDifferingFrame < 0) c.firstDifferingFrame = c.frames;
+  c.pixelsDiffering += differing;
+  ++c.frames;
 }
 
 }  // namespace
 
-uint32_t* FramePixels() { return g_frame; }
+namespace raster {
+void CarryOutDrawsOf(uint64_t contentId) {
+  Frames& f = F();
+  for (size_t i = f.done; i < f.cur.calls.size(); ++i)
+    if (f.cur.calls[i].kind == kDrawImage && f.cur.calls[i].imageId == contentId) {
+      CarryOutWaiting();
+      return;
+    }
+}
+}  // namespace raster
 
-void ResetDrawState() { g_state = DrawState(); }
+uint32_t* FramePixels() {
+  CarryOutWaiting();
+  F().handedOut = true;
+  return g_frame;
+}
+
+const uint32_t* EndedFramePixels() { return g_frame; }
+
+void ResetDrawState() {
+  g_state = DrawState();
+  ForgetShownFrame();
+}
 
 void SetColor(int r, int g, int b) {
-  g_state.r = std::clamp(r, 0, 255);
-  g_state.g = std::clamp(g, 0, 255);
-  g_state.b = std::clamp(b, 0, 255);
+  g_state.s.r = std::clamp(r, 0, 255);
+  g_state.s.g = std::clamp(g, 0, 255);
+  g_state.s.b = std::clamp(b, 0, 255);
 }
 
 void GetColor(int* r, int* g, int* b) {
-  if (r) *r = g_state.r;
-  if (g) *g = g_state.g;
-  if (b) *b = g_state.b;
+  if (r) *r = g_state.s.r;
+  if (g) *g = g_state.s.g;
+  if (b) *b = g_state.s.b;
 }
 
-void SetAlpha(float alpha) { g_state.alpha = alpha; }
-float GetAlpha() { return g_state.alpha; }
-void SetBlend(BlendMode mode) { g_state.blend = mode; }
-BlendMode GetBlend() { return g_state.blend; }
+void SetAlpha(float alpha) { g_state.s.alpha = alpha; }
+float GetAlpha() { return g_state.s.alpha; }
+void SetBlend(BlendMode mode) { g_state.s.blend = mode; }
+BlendMode GetBlend() { return g_state.s.blend; }
 
 void SetClsColor(int r, int g, int b) {
-  g_state.clsColor = 0xFF000000u | (uint32_t(std::clamp(r, 0, 255)) << 16) |
-                     (uint32_t(std::clamp(g, 0, 255)) << 8) | uint32_t(std::clamp(b, 0, 255));
+  g_state.s.clsColor = 0xFF000000u | (uint32_t(std::clamp(r, 0, 255)) << 16) |
+                       (uint32_t(std::clamp(g, 0, 255)) << 8) | uint32_t(std::clamp(b, 0, 255));
 }
 
 void SetScale(float sx, float sy) {
-  g_state.sx = sx;
-  g_state.sy = sy;
+  g_state.s.sx = sx;
+  g_state.s.sy = sy;
 }
 
 void GetScale(float* sx, float* sy) {
-  if (sx) *sx = g_state.sx;
-  if (sy) *sy = g_state.sy;
+  if (sx) *sx = g_state.s.sx;
+  if (sy) *sy = g_state.s.sy;
 }
 
 void SetViewport(int x, int y, int width, int height) {
-  g_state.vx = x;
-  g_state.vy = y;
-  g_state.vw = width;
-  g_state.vh = height;
+  g_state.s.vx = x;
+  g_state.s.vy = y;
+  g_state.s.vw = width;
+  g_state.s.vh = height;
 }
 
 void GetViewport(int* x, int* y, int* width, int* height) {
-  if (x) *x = g_state.vx;
-  if (y) *y = g_state.vy;
-  if (width) *width = g_state.vw;
-  if (height) *height = g_state.vh;
+  if (x) *x = g_state.s.vx;
+  if (y) *y = g_state.s.vy;
+  if (width) *width = g_state.s.vw;
+  if (height) *height = g_state.s.vh;
 }
 
 void SetFont(FontPtr font) { g_state.font = std::move(font); }
@@ -626,61 +339,50 @@ void SetFont(FontPtr font) { g_state.font = std::move(font); }
 FontPtr CurrentFont() { return g_state.font ? g_state.font : DefaultFont(); }
 
 void Cls() {
-  Rect c = ClipRect();
-  if (c.Empty()) return;
-  for (int y = c.y0; y < c.y1; ++y)
-    Fill(g_frame + size_t(y) * kFrameWidth + c.x0, c.x1 - c.x0, g_state.clsColor);
+  Record(CallFor(kDrawCls, false), {}, nullptr, raster::ClsReach(g_state.s));
 }
 
 void DrawImage(const Image& image, float x, float y, int frame) {
-  DrawFrame(image, frame, x, y, g_state.sx, g_state.sy);
+  if (!raster::ImageDrawable(image, frame)) return;
+  DrawCall c = CallFor(kDrawImage, true);
+  c.x = x;
+  c.y = y;
+  c.frame = frame;
+  c.image = &image;
+  c.imageId = raster::ImageContentId(image);
+  c.imageVersion = image.version;
+  c.imageFlags = image.flags;
+  Record(c, {}, nullptr, raster::ImageReach(g_state.s, image, frame, x, y));
 }
 
 void DrawRect(float x, float y, float width, float height) {
-  if (!(width > 0.0f && height > 0.0f)) return;
-  Axis ax, ay;
-  int64_t fw, fh;
-  if (!ToFixed(width, &fw) || !ToFixed(height, &fh)) return;
-  if (!ToFixed(x, &ax.origin) || !ToFixed(y, &ay.origin)) return;
-  if (!ScaleToFixed(g_state.sx, &ax.scale) || !ScaleToFixed(g_state.sy, &ay.scale)) return;
-  // Width and height may be fractional, so scale them in fixed point: w * s.
-  ax.first = FirstCovered(ax.origin);
-  ax.end = FirstCovered(ax.origin + int64_t(__int128(fw) * ax.scale / kOne));
-  ay.first = FirstCovered(ay.origin);
-  ay.end = FirstCovered(ay.origin + int64_t(__int128(fh) * ay.scale / kOne));
-  Rect clip = ClipRect();
-  int x0 = std::max(ax.first, clip.x0), x1 = std::min(ax.end, clip.x1);
-  int y0 = std::max(ay.first, clip.y0), y1 = std::min(ay.end, clip.y1);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int n = x1 - x0;
-  const Paint p = CurrentPaint();
-  const uint32_t color = 0xFF000000u | (p.tr << 16) | (p.tg << 8) | p.tb;
-  uint32_t* dst = g_frame + size_t(y0) * kFrameWidth + x0;
-  if (g_state.blend != kBlendAlpha || p.ga == 255) {
-    for (int y = y0; y < y1; ++y, dst += kFrameWidth) Fill(dst, n, color);
-    return;
-  }
-  if (p.ga == 0) return;
-  for (int y = y0; y < y1; ++y, dst += kFrameWidth)
-    for (int i = 0; i < n; ++i) dst[i] = Mix(color, p.ga, dst[i], p.ga);
+  DrawCall c = CallFor(kDrawRect, true);
+  c.x = x;
+  c.y = y;
+  c.w = width;
+  c.h = height;
+  Record(c, {}, nullptr, raster::RectReach(g_state.s, x, y, width, height));
 }
 
 void DrawText(const Text& text, float x, float y) {
   FontPtr font = CurrentFont();
   if (!font || text.empty()) return;
-  const float sx = g_state.sx, sy = g_state.sy;
-  double pen = x;
-  for (unsigned char u : text) {
-    const Glyph& gl = font->glyphs[u];
-    if (!gl.present) continue;
-    if (gl.image) {
-      // Offsets scale and truncate toward zero; the pen itself keeps its fraction.
-      float gx = float(pen + std::trunc(double(gl.offsetX) * sx));
-      float gy = float(double(y) + std::trunc(double(gl.offsetY) * sy));
-      DrawFrame(*gl.image, 0, gx, gy, sx, sy);
-    }
-    pen += double(gl.advance) * sx;
-  }
+  DrawCall c = CallFor(kDrawText, true);
+  c.x = x;
+  c.y = y;
+  c.font = font.get();
+  Record(c, text, font, raster::Reach{});
+}
+
+void DrawTextOutline(const Text& text, float x, float y, int width) {
+  FontPtr font = CurrentFont();
+  if (!font || text.empty() || width <= 0) return;
+  DrawCall c = CallFor(kDrawTextOutline, true);
+  c.x = x;
+  c.y = y;
+  c.outline = width;
+  c.font = font.get();
+  Record(c, text, font, raster::Reach{});
 }
 
 int TextWidth(const Text& text) {
@@ -698,8 +400,8 @@ int TextHeight() {
 }
 
 ImagePtr GrabImage(int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-    return nullptr;
+  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
+  CarryOutWaiting();
   auto img = std::make_shared<Image>();
   img->width = width;
   img->height = height;
@@ -716,5 +418,51 @@ ImagePtr GrabImage(int x, int y, int width, int height) {
   }
   return img;
 }
+
+bool EndFrame() {
+  Frames& f = F();
+  bool changed;
+  if (f.route == kRoutePlain || f.forceChange || f.handedOut)
+    changed = true;
+  else if (f.cur.calls.empty())
+    changed = false;  // nothing drawn: the frame is the one shown
+  else
+    changed = !(f.cur.fromScratch && f.shownComparable && SameList(f.cur, f.shown));
+  // A frame equal to the one shown that was partly drawn already (it was read) is finished: it
+  // comes to the same pixels.
+  if (changed || f.done > 0) CarryOutWaiting();
+  if (f.route == kRouteChecked) CompareWithPlainRoute();
+  if (changed || !f.cur.calls.empty()) {
+    std::swap(f.shown, f.cur);
+    f.shownComparable = f.shown.fromScratch && !f.handedOut;
+  }
+  ClearList(&f.cur);
+  f.reach.clear();
+  f.done = 0;
+  f.handedOut = false;
+  f.forceChange = false;
+  return changed;
+}
+
+void ForgetShownFrame() {
+  F().forceChange = true;
+  F().shownComparable = false;
+}
+
+const DrawList& LastFrameDraws() { return F().shown; }
+
+void SetRenderRoute(RenderRoute route) {
+  Frames& f = F();
+  CarryOutWaiting();
+  f.route = route;
+  f.check = RouteCheck();
+  f.forceChange = true;
+  if (route == kRouteChecked)
+    f.shadow.assign(g_frame, g_frame + kFrameWidth * kFrameHeight);
+  else
+    f.shadow = {};
+}
+
+const RouteCheck& RouteCheckResult() { return F().check; }
 
 }  // namespace plat

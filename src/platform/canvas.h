@@ -10,8 +10,16 @@
 // blending writes pixels whatever their alpha; alpha blending mixes by pixel alpha times the
 // current alpha; mask blending writes only pixels whose alpha is at least one half. The
 // viewport clips drawing and clearing and does not move coordinates.
+//
+// Draws are recorded, each with the state it uses, and carried out when the frame ends or is
+// read (FramePixels, GrabImage). A frame whose draws are those of the frame shown last is not
+// drawn again: EndFrame says so, and the display does not send it. So an image must keep its
+// pixels, and stay where it is, from its draw until then; one that goes away first has its
+// draws carried out as it goes.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/image.h"
@@ -24,11 +32,14 @@ constexpr int kFrameHeight = 600;
 
 enum BlendMode { kBlendMask, kBlendSolid, kBlendAlpha };
 
-// The frame being drawn: kFrameWidth * kFrameHeight pixels 0xFFRRGGBB, row by row.
+// The frame being drawn: kFrameWidth * kFrameHeight pixels 0xFFRRGGBB, row by row, with every
+// draw so far carried out. What is written through it is kept, and the frame is sent at its
+// end. Later draws show only through a new call.
 uint32_t* FramePixels();
 
 // Back to the state a newly opened display has: colour white, alpha 1, mask blending, clear
-// colour black, scale 1, whole-frame viewport, default font.
+// colour black, scale 1, whole-frame viewport, default font; and the next frame is sent
+// whatever it holds (ForgetShownFrame).
 void ResetDrawState();
 
 void SetColor(int r, int g, int b);
@@ -49,6 +60,9 @@ void Cls();  // fills the viewport with the clear colour
 void DrawImage(const Image& image, float x, float y, int frame = 0);
 void DrawRect(float x, float y, float width, float height);
 void DrawText(const Text& text, float x, float y);
+// The outline of a text: copies of it at every whole-pixel offset from -width to width on
+// both axes, in the current colour, drawn one after another (dx outer, dy inner).
+void DrawTextOutline(const Text& text, float x, float y, int width);
 
 // Unscaled metrics of the current font, in whole pixels.
 int TextWidth(const Text& text);
@@ -56,5 +70,67 @@ int TextHeight();
 
 // Copies a rectangle of the frame being drawn into a new opaque image (no transparency).
 ImagePtr GrabImage(int x, int y, int width, int height);
+
+// ---- frames (the display, tests and benchmarks) ----
+
+// Ends the frame being drawn: its pixels are then those to show, and stay as the start of the
+// next frame. False when the frame is the one shown last (nothing was drawn, or the same draws
+// that gave the last frame from scratch): then it was not drawn again.
+bool EndFrame();
+// The pixels of the frame ended last, to be sent: valid until the next draw or read.
+const uint32_t* EndedFramePixels();
+// The next EndFrame reports a change whatever was drawn, as after opening a new window.
+void ForgetShownFrame();
+
+enum DrawKind : uint8_t { kDrawCls, kDrawImage, kDrawRect, kDrawText, kDrawTextOutline };
+
+// One draw with the state it uses; fields it does not use are zero.
+struct DrawCall {
+  DrawKind kind = kDrawCls;
+  BlendMode blend = kBlendMask;
+  uint8_t r = 0, g = 0, b = 0;
+  uint32_t clsColor = 0;
+  float alpha = 0, sx = 0, sy = 0;
+  int vx = 0, vy = 0, vw = 0, vh = 0;  // viewport
+  float x = 0, y = 0, w = 0, h = 0;    // position; w and h: a rectangle's size
+  int frame = 0;                       // of an image
+  int outline = 0;                     // width of a text outline
+  const Image* image = nullptr;        // not owned
+  uint64_t imageId = 0;                // the image's identity and content
+  uint32_t imageVersion = 0;
+  unsigned imageFlags = 0;
+  const Font* font = nullptr;          // kept alive by the list
+  uint32_t textAt = 0, textSize = 0;   // the text, in DrawList::text
+};
+
+// A frame's draws since it last started from scratch (a draw that sets every pixel).
+struct DrawList {
+  std::vector<DrawCall> calls;
+  std::string text;
+  std::vector<FontPtr> fonts;
+  bool fromScratch = false;  // the first call sets every pixel: the list alone makes the frame
+  Text TextOf(const DrawCall& c) const { return text.substr(c.textAt, c.textSize); }
+};
+
+// The draws of the frame ended last.
+const DrawList& LastFrameDraws();
+
+// ---- routes (tests and benchmarks) ----
+
+// kRouteFast: the game's route. kRoutePlain: every draw carried out at once pixel by pixel,
+// samples computed afresh, outlines as copies, every frame sent. kRouteChecked: the fast route,
+// with the plain one drawn alongside and the two compared at every EndFrame.
+enum RenderRoute { kRouteFast, kRoutePlain, kRouteChecked };
+void SetRenderRoute(RenderRoute route);
+
+// What the checked route has found since it was chosen: every frame must be the same, byte for
+// byte, by both routes.
+struct RouteCheck {
+  int frames = 0;               // ends compared
+  int pixelsDiffering = 0;      // over all of them
+  int maxDifference = 0;        // largest difference of a channel (alpha included)
+  int firstDifferingFrame = -1; // from 0
+};
+const RouteCheck& RouteCheckResult();
 
 }  // namespace plat

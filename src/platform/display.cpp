@@ -25,7 +25,12 @@ struct DisplayState {
 };
 DisplayState g;
 
-void PresentNow() { CurrentBackend().Present(FramePixels(), kFrameWidth, kFrameHeight); }
+// Ends the frame and sends it, unless it is the frame shown last. While the display's sync
+// paces the frames, every frame is sent, since sending is what waits for the sync.
+void PresentNow() {
+  const bool changed = EndFrame() || g.vsync || g.vsyncTrial;
+  CurrentBackend().Present(EndedFramePixels(), kFrameWidth, kFrameHeight, changed);
+}
 
 // Full screen starts with the display's sync on; it is kept only when three presents in a row
 // take 16 +- 1 ms within the first second, since some drivers ignore or fake it.

@@ -24,6 +24,19 @@ constexpr int kDefaultImageFlags = -1;
 // the largest the game draws. A file claiming more is refused from its header.
 constexpr unsigned kMaxLoadedImageSide = 4096;
 
+// The renderer's data made from one image (canvas). A copy of an image starts without it, and
+// an image given other pixels by assignment drops it: it always belongs to the image it was
+// made from, and goes away with it.
+struct RenderCacheSlot {
+  std::shared_ptr<void> ptr;
+  RenderCacheSlot() = default;
+  RenderCacheSlot(const RenderCacheSlot&) noexcept {}
+  RenderCacheSlot& operator=(const RenderCacheSlot&) noexcept {
+    ptr.reset();
+    return *this;
+  }
+};
+
 struct Image {
   int width = 0;   // of one frame
   int height = 0;  // of one frame
@@ -38,7 +51,7 @@ struct Image {
   // --- renderer's caches (owned by canvas.cpp) ---
   // Bumped by whoever changes pixels after loading, so derived data is rebuilt.
   uint32_t version = 0;
-  mutable std::shared_ptr<void> renderCache;
+  mutable RenderCacheSlot renderCache;
 };
 using ImagePtr = std::shared_ptr<Image>;
 

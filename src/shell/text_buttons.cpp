@@ -9,10 +9,9 @@ void GameShell::DrawTextScaled(const Text& align, int x, int y, const Text& text
   int w = int(double(plat::TextWidth(text)) * size / 64.0);
   if (align == "c") x = x - w / 2;
   if (outlineWidth > 0) {
+    // The text at every offset up to the width, drawn as one shape.
     plat::SetColor(outlineR, outlineG, outlineB);
-    for (int dx = -outlineWidth; dx <= outlineWidth; ++dx)
-      for (int dy = -outlineWidth; dy <= outlineWidth; ++dy)
-        plat::DrawText(text, float(x + dx), float(y + dy));
+    plat::DrawTextOutline(text, float(x), float(y), outlineWidth);
   }
   plat::SetColor(r, g, b);
   plat::DrawText(text, float(x), float(y));
