@@ -1,4 +1,6 @@
-// Look-alike squares: the measure and its search on small pictures made for the purpose.
+// Look-alike squares: the measure and its search on small pictures made for the purpose, and
+// every pieces picture, loaded as the game loads it, checked on a dense grid of the squares
+// the game can cut against every square of the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "builtin_files.h"
+#include "game/picture_puzzle.h"
 #include "lookalike.h"
+#include "platform/image.h"
 
 namespace {
 
@@ -244,3 +249,28 @@ TEST(LookalikeSearch, AgreesWithComparingEverySquareWithEveryOther) {
   }
   EXPECT_GT(total, 0u) << "the cases show nothing";
 }
+
+class PiecesPictureTest : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { RegisterBuiltinFiles(); }
+};
+
+TEST_P(PiecesPictureTest, NoCutSquareLooksLikeAnotherSquare) {
+  int picture = GetParam();
+  ASSERT_TRUE(IsPiecesPicture(picture));
+  // As the game opens it: once the display is open, images load masked and filtered.
+  plat::ImagePtr image =
+      plat::LoadImage("incbin::data/pics/bild" + std::to_string(picture + 1) + "a.png",
+                      plat::kImageMasked | plat::kImageFiltered);
+  ASSERT_TRUE(image) << plat::ImageFailureReason();
+  LookalikeFinder finder(image->Frame(0), image->width, image->height);
+  // Every 5th pixel of the squares the game cuts: the 50x50 square at the middle of a piece
+  // (a piece is 50 + 2m pixels wide, its left edge at 15 - m to 305 - m).
+  std::vector<Twin> twins = finder.FindTwins(mediagen::PieceCuts(5));
+  EXPECT_TRUE(twins.empty()) << "picture " << picture << Describe(twins);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFifty, PiecesPictureTest, ::testing::Range(3, 200, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Picture" + std::to_string(info.param);
+                         });
