@@ -65,7 +65,6 @@ void PaintPlanksEven(Raster& r, Rc a, Color base, bool vertical, float plank, ui
   });
 }
 
-
 void PaintStonesEven(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed) {
   // Irregular blocks: rows of varying height, blocks of varying width.
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
@@ -141,7 +140,6 @@ void PaintPlanksDistinct(Raster& r, Rc a, Color base, bool vertical, float plank
     return Shade(c, f);
   });
 }
-
 
 // Stones of random sizes in courses of random heights, every stone its own tone and cast; a
 // few mossy or sooted.
@@ -296,7 +294,6 @@ Color WallpaperMotif(int pattern, Color base, Color accent, float u, float v, ui
     }
   }
 }
-
 
 // Marks of age on a wall: water stains, patches where the top layer has come away, patches
 // faded or sooted, about one to each spacing x spacing.
