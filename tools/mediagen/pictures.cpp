@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "lookalike.h"
 #include "mediagen.h"
 #include "pictures_paint.h"
 #include "pictures_scene.h"
@@ -497,8 +498,8 @@ void AddFixedChanges(const Rect* fixed, int picture, const std::string& theme, R
 // tables; a few wall things hang on bare wall; a few birds and insects fly in the sky; boats
 // and birds float on water. All share one scale, from the things' real sizes. A square too
 // plain for a piece to be found again gets what belongs there: more things on the floor, a
-// shelf of things or a picture on a wall, a bird in the sky.
-
+// shelf of things or a picture on a wall, a bird in the sky. So does a square that looks like
+// another square (lookalike.h), where a piece cut from one could be taken for the other.
 
 bool Intersects(const Box& a, const Box& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
@@ -511,8 +512,13 @@ constexpr float kPropScale = 5.7f;  // pixels per cm^0.55 of a thing at the fron
 class Dresser {
  public:
   Dresser(int place, const std::string& theme, Rng& rng, Scene* scene, Composer* comp)
-      : rng_(rng), scene_(*scene), comp_(*comp), sprites_(*comp->sprites),
-        use_(sprites_.size(), 0), seed_(uint32_t(rng.Next())) {
+      : rng_(rng),
+        scene_(*scene),
+        comp_(*comp),
+        sprites_(*comp->sprites),
+        use_(sprites_.size(), 0),
+        seed_(uint32_t(rng.Next())),
+        theme_(theme) {
     std::vector<std::string> own = {theme}, extra = PlaceExtraTags(place);
     auto pool = [&](const std::vector<std::string>& spots,
                     const std::function<bool(const Sprite&)>& ok) {
@@ -553,8 +559,10 @@ class Dresser {
     for (const Prop& p : comp_.props) ++use_[size_t(p.sprite)];
     // Shelves the place painted are taken wall space.
     for (const Surface& sf : scene_.surfaces)
-      if (sf.kind == Surface::kShelf)
+      if (sf.kind == Surface::kShelf) {
         taken_.push_back({sf.x0 - 4, sf.y0 - sf.maxH - 4, sf.x1 + 4, sf.y0 + 12});
+        boards_.push_back({sf.x0 - 6, sf.y0 - 1, sf.x1 + 6, sf.y0 + 15});
+      }
     MeasureBackground();
   }
 
@@ -633,6 +641,82 @@ class Dresser {
   // Last resort for squares still plain in the stored file: a little more crowding and a
   // couple more things on the walls and in the sky.
   void Relax() { relaxed_ = true; }
+
+  // Where nothing more can stand or hang, a painted detail of the place in the square at
+  // (fx, fy): a cloud in open sky, ripples and a leaf or lily pads on water, stones or fallen
+  // leaves on the ground, on a wall some small thing of the place. False when none fits.
+  bool AddDetail(int fx, int fy) {
+    if (details_ >= 50) return false;
+    Raster& bg = scene_.background;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      float cx = fx + 25.0f + rng_.Range(-12.0f, 12.0f),
+            cy = fy + 25.0f + rng_.Range(-12.0f, 12.0f);
+      Box b{cx - 13, cy - 11, cx + 13, cy + 11};
+      if (b.x0 < 1 || b.y0 < 1 || b.x1 > scene_.w - 1 || b.y1 > scene_.h - 1) continue;
+      // Painted into the background, a detail may lie behind props, but not across painted
+      // furniture, windows and the like, nor across another detail or a shelf; on a stage's
+      // painted sky, a painted cloud.
+      bool backdrop = false;
+      for (const Obstacle& o : scene_.backdrops)
+        backdrop = backdrop || (b.x0 > o.x0 && b.x1 < o.x1 && b.y0 > o.y0 && b.y1 < o.y1);
+      bool clear = true;
+      for (const std::vector<Obstacle>* list : {&scene_.fixtures, &scene_.obstacles})
+        for (const Obstacle& o : *list) clear = clear && (backdrop || !Intersects(b, Outline(o)));
+      for (const Box& t : detailBoxes_) clear = clear && !Intersects(b, t);
+      if (!clear) continue;
+      Color under = bg.At(int(cx), int(cy));
+      uint32_t seed = uint32_t(HashSeed(seed_, 500 + details_));
+      bool water = false;
+      for (const Surface& sf : scene_.surfaces)
+        water = water || (sf.kind == Surface::kWater && cx > sf.x0 && cx < sf.x1 &&
+                          cy > sf.y0 - 32 && cy < sf.y1 + 5);
+      if ((scene_.outdoors && cy < scene_.skyLine - 8) || backdrop) {
+        if (!OpenSky(b)) continue;
+        PaintCloudlet(bg, cx, cy, rng_.Range(9.0f, 15.0f), under, seed);
+      } else if (water) {
+        PaintRipples(bg, cx, cy, under, theme_ == "swamp", seed);
+      } else if (scene_.outdoors || cy > scene_.floorLine + 4) {
+        PaintGroundBits(bg, cx, cy, under, seed);
+      } else {
+        bool shelf = false;
+        for (const Box& t : boards_) shelf = shelf || Intersects(b, t);
+        if (shelf) continue;
+        WallThing kind;
+        if (!NextWallThing(&kind)) return false;
+        PaintWallThing(bg, kind, cx, cy, under, seed);
+      }
+      detailBoxes_.push_back(b);
+      ++details_;
+      return true;
+    }
+    return false;
+  }
+
+  // Where nothing can be added, the light falls differently on the square at (fx, fy): a
+  // patch of sun from a gap, or on what is already light (a bright sky too: the shadow of a
+  // cloud) a soft shade; stronger where such a patch was not enough before.
+  bool AddLightOrShade(int fx, int fy) {
+    if (spots_.size() >= 80) return false;
+    float cx = 0.0f, cy = 0.0f;
+    bool free = false;
+    for (int attempt = 0; attempt < 6 && !free; ++attempt) {
+      cx = fx + 25.0f + rng_.Range(-16.0f, 16.0f);
+      cy = fy + 25.0f + rng_.Range(-16.0f, 16.0f);
+      free = true;
+      for (const Box& o : spots_)
+        free = free && !(std::fabs(o.x0 - cx) < 14.0f && std::fabs(o.y0 - cy) < 14.0f);
+    }
+    const Color& c =
+        scene_.background.At(std::min(scene_.w - 1, int(cx)), std::min(scene_.h - 1, int(cy)));
+    bool shade = 30 * c.r + 59 * c.g + 11 * c.b > 150 * 100;
+    int before = 0;
+    for (const Box& o : spots_)
+      before += std::fabs(o.x0 - cx) < 30.0f && std::fabs(o.y0 - cy) < 30.0f;
+    float strength = (shade ? -0.3f : 0.4f) * (1.0f + 0.35f * float(std::min(before, 3)));
+    AddGlow(scene_, cx, cy, shade ? rng_.Range(34.0f, 40.0f) : rng_.Range(26.0f, 34.0f), strength);
+    spots_.push_back({cx, cy, cx, cy});
+    return true;
+  }
 
  private:
   struct Pool {
@@ -843,6 +927,7 @@ class Dresser {
       sf.zBase = 0;
       scene_.surfaces.push_back(sf);
       taken_.push_back(zone);
+      boards_.push_back({x0 - 1, y - 1, x0 + len + 1, y + 15});
       FillShelf(sf);
       ++shelves_;
       return true;
@@ -851,7 +936,7 @@ class Dresser {
   }
 
   bool HangPainting(float cx, float cy) {
-    if (paintings_ >= (relaxed_ ? 4 : 3)) return false;
+    if (paintings_ >= (relaxed_ ? 4 : 3) || theme_ == "cave") return false;  // no frames on rock
     for (int attempt = 0; attempt < 6; ++attempt) {
       float w = rng_.Range(36.0f, 60.0f), h = w * rng_.Range(0.7f, 1.25f);
       Box b{std::floor(cx - w * 0.5f), std::floor(cy - h * 0.5f), std::floor(cx + w * 0.5f),
@@ -868,7 +953,7 @@ class Dresser {
   }
 
   bool AddFlyer(float cx, float cy) {
-    if (flyers_ >= (relaxed_ ? 5 : 3)) return false;
+    if (flyers_ >= (relaxed_ ? 10 : 3)) return false;
     int sp = Pick(sky_);
     if (sp < 0) return false;
     float w, h;
@@ -898,6 +983,57 @@ class Dresser {
     if (Crowded(b, 0.15f)) return false;
     Add(sp, x, foot - h, w, h, 0, sf.zBase + foot);
     ++floaters_;
+    return true;
+  }
+
+  // The small wall things of this place in turn, a few of each; false when all are used up.
+  bool NextWallThing(WallThing* out) {
+    using W = WallThing;
+    static const std::vector<std::pair<std::string, std::vector<W>>> kByPlace = {
+        {"attic", {W::kPicture, W::kHorseshoe, W::kHook, W::kWeb, W::kNote, W::kCalendar}},
+        {"library", {W::kPicture, W::kScroll, W::kNote, W::kCalendar}},
+        {"tavern", {W::kPicture, W::kHorseshoe, W::kHook, W::kNote, W::kMoss}},
+        {"museum", {W::kPicture, W::kScroll, W::kPoster}},
+        {"theatre", {W::kPoster, W::kPicture, W::kNote}},
+        {"motel", {W::kPicture, W::kMirror, W::kNote, W::kHook, W::kCalendar}},
+        {"church", {W::kMoss, W::kPicture, W::kScroll}},
+        {"spooky", {W::kWeb, W::kPicture, W::kMirror, W::kNote}},
+        {"prison", {W::kMoss, W::kWeb, W::kNote}},
+        {"restaurant", {W::kScroll, W::kPicture, W::kPan, W::kCalendar}},
+        {"cave", {W::kCavePainting, W::kMoss, W::kWeb}},
+        {"barber", {W::kPoster, W::kPicture, W::kMirror, W::kCalendar}},
+        {"school", {W::kPoster, W::kNote, W::kPicture, W::kCalendar}},
+        {"kitchen", {W::kPan, W::kNote, W::kCalendar, W::kPicture}},
+        {"basement", {W::kNote, W::kWeb, W::kCalendar, W::kHorseshoe, W::kHook}},
+    };
+    const std::vector<W>* kinds = nullptr;
+    for (const auto& entry : kByPlace)
+      if (entry.first == theme_) kinds = &entry.second;
+    static const std::vector<W> kAny = {W::kPicture, W::kNote, W::kWeb};
+    if (!kinds) kinds = &kAny;
+    for (size_t n = 0; n < kinds->size(); ++n) {
+      W k = (*kinds)[(wallThings_ + n) % kinds->size()];
+      int& used = wallThingCount_[int(k)];
+      if (used >= (k == W::kCalendar ? 2 : 4)) continue;
+      ++used;
+      ++wallThings_;
+      *out = k;
+      return true;
+    }
+    return false;
+  }
+
+  // Only sky and clouds in the box: nothing much darker than its middle (a tree, a roof, a
+  // moon's edge) and nothing of another colour altogether.
+  bool OpenSky(const Box& b) const {
+    const Raster& bg = scene_.background;
+    auto luma = [](const Color& c) { return 30 * c.r + 59 * c.g + 11 * c.b; };
+    Color c0 = bg.At(int(b.x0 + b.x1) / 2, int(b.y0 + b.y1) / 2);
+    for (int y = int(b.y0); y < int(b.y1); y += 2)
+      for (int x = int(b.x0); x < int(b.x1); x += 2) {
+        const Color& c = bg.At(x, y);
+        if (ColorDistance(c, c0) > 150 || luma(c) * 10 < luma(c0) * 7) return false;
+      }
     return true;
   }
 
@@ -951,12 +1087,83 @@ class Dresser {
   std::vector<int> edges_;   // summed-area table of strong edges in the background
   float wallEdges_ = 0.0f;   // the usual edge share of the bare wall's own texture
   int wallProps_ = 0, clocks_ = 0, shelves_ = 0, paintings_ = 0, flyers_ = 0, floaters_ = 0;
+  std::string theme_;
+  std::vector<Box> boards_;  // shelf boards with their brackets
+  int details_ = 0;
+  std::vector<Box> detailBoxes_;  // painted details
+  size_t wallThings_ = 0;         // wall things painted, and of each kind
+  int wallThingCount_[16] = {};
+  std::vector<Box> spots_;  // patches of light or shade added (their centres)
   bool relaxed_ = false;
 };
 
+// The look-alikes among the cut squares of a picture as stored: a coarse grid finds most of
+// them at a quarter of the cost; when it finds none, the full grid decides.
+std::vector<Twin> TwinsInStored(const std::vector<uint8_t>& png) {
+  Raster stored;
+  if (!DecodePng(png, &stored)) throw std::runtime_error("a pieces picture does not decode");
+  std::vector<uint32_t> argb(stored.px.size());
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const Color& c = stored.px[i];
+    argb[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+  }
+  LookalikeFinder finder(argb.data(), stored.w, stored.h);
+  std::vector<Twin> twins = finder.FindTwins(PieceCuts(10), kLookalikeDifference, false);
+  if (twins.empty()) twins = finder.FindTwins(PieceCuts(5), kLookalikeDifference, false);
+  return twins;
+}
+
+// No square where a piece can be cut may look like another square. Each look-alike pair
+// gets, on one side, something that belongs to the place; where nothing more fits, the light
+// falls differently there. Throws when look-alikes remain, so that no such picture is built.
+void SeparateLookalikes(int place, Dresser& dresser, Composer* comp, Raster* a,
+                        std::vector<uint8_t>* png) {
+  std::vector<std::pair<int, int>> changed;  // squares changed so far
+  auto changedNear = [&](int x, int y) {
+    for (const auto& c : changed)
+      if (std::abs(c.first - x) < 20 && std::abs(c.second - y) < 20) return true;
+    return false;
+  };
+  for (int phase = 0; phase < 2; ++phase) {
+    for (int round = 0; round < (phase == 0 ? 12 : 30); ++round) {
+      std::vector<Twin> twins = TwinsInStored(*png);
+      if (twins.empty()) return;
+      std::sort(twins.begin(), twins.end(),
+                [](const Twin& x, const Twin& y) { return x.difference < y.difference; });
+      std::vector<std::pair<int, int>> picked;
+      bool any = false;
+      for (const Twin& t : twins) {
+        // One change to each pair, on one side: changing both alike would keep them alike.
+        bool near = false;
+        for (const auto& q : picked)
+          near = near || (std::abs(q.first - t.px) < 28 && std::abs(q.second - t.py) < 28) ||
+                 (std::abs(q.first - t.qx) < 28 && std::abs(q.second - t.qy) < 28);
+        if (near) continue;
+        picked.push_back({t.px, t.py});
+        picked.push_back({t.qx, t.qy});
+        // Keep changing the side changed before, so that the two grow apart.
+        bool swap = changedNear(t.qx, t.qy) && !changedNear(t.px, t.py);
+        int ax = swap ? t.qx : t.px, ay = swap ? t.qy : t.py;
+        int bx = swap ? t.px : t.qx, by = swap ? t.py : t.qy;
+        bool ok = phase == 0 ? dresser.Fill(ax, ay) || dresser.Fill(bx, by) ||
+                                   dresser.AddDetail(ax, ay) || dresser.AddDetail(bx, by)
+                             : dresser.AddLightOrShade(ax, ay) || dresser.AddLightOrShade(bx, by);
+        if (ok) changed.push_back({ax, ay});
+        any = any || ok;
+      }
+      if (!any) break;
+      *a = comp->Render();
+      *png = EncodePalettePng(*a, PictureOptions());
+    }
+  }
+  if (!TwinsInStored(*png).empty())
+    throw std::runtime_error("a pieces picture of place " + std::to_string(place) +
+                             " keeps squares that look like others");
+}
+
 // Dresses the scene, then fills plain squares until none is left, then checks the picture as
 // it is stored: the palette can merge near colours into one, so squares that became plain in
-// the file get things too.
+// the file get things too. Last, look-alike squares are told apart.
 std::vector<uint8_t> MakePiecesPicture(int place, const std::string& theme, Rng& rng, Scene* scene,
                                        Composer* comp, Raster* a) {
   Dresser dresser(place, theme, rng, scene, comp);
@@ -983,6 +1190,7 @@ std::vector<uint8_t> MakePiecesPicture(int place, const std::string& theme, Rng&
     *a = comp->Render();
     png = EncodePalettePng(*a, PictureOptions());
   }
+  SeparateLookalikes(place, dresser, comp, a, &png);
   return png;
 }
 
@@ -1116,19 +1324,28 @@ void GeneratePictures(const Paths& paths) {
   std::vector<PictureResult> results(kPictures);
   std::vector<std::vector<uint8_t>> placeImages(kPlaces);
 
-  // Jobs: place images first (few, large), then pictures; each job has its own seed, so the
-  // bytes do not depend on the number of threads or the order they run in.
-  const int jobCount = kPlaces + kPictures;
+  // Jobs: the pieces pictures first (they take longest), then the place images, then the
+  // other pictures; each job has its own seed, so the bytes do not depend on the number of
+  // threads or the order they run in.
+  std::vector<int> order;  // picture index, or -place for a place image
+  for (int i = 3; i < kPictures; i += 4) order.push_back(i);
+  for (int p = 1; p <= kPlaces; ++p) order.push_back(-p);
+  for (int i = 0; i < kPictures; ++i)
+    if (i % 4 != 3) order.push_back(i);
+  const int jobCount = int(order.size());
   std::atomic<int> next{0};
   std::mutex errorLock;
   std::string error;
   auto worker = [&]() {
     for (;;) {
-      int j = next.fetch_add(1);
-      if (j >= jobCount) return;
+      int k = next.fetch_add(1);
+      if (k >= jobCount) return;
+      int j = order[size_t(k)];
       try {
-        if (j < kPlaces) placeImages[size_t(j)] = MakePlaceImage(j + 1, sprites);
-        else results[size_t(j - kPlaces)] = MakePicture(j - kPlaces, sprites);
+        if (j < 0)
+          placeImages[size_t(-j - 1)] = MakePlaceImage(-j, sprites);
+        else
+          results[size_t(j)] = MakePicture(j, sprites);
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> lock(errorLock);
         if (error.empty()) error = e.what();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mediagen {
 
@@ -13,7 +14,40 @@ inline Color Jitter(Color c, float f) { return Shade(c, f); }
 }  // namespace
 
 // ---- textures ---------------------------------------------------------------------------
-void PaintPlanks(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed) {
+namespace {
+
+// Edges of pieces of random length laid end to end from `from` past `to`: planks across a
+// wall, stones along a course, boards along a plank.
+std::vector<float> RandomCourse(Rng& rng, float from, float to, float shortest, float longest) {
+  std::vector<float> edges;
+  for (float e = from - rng.Range(0.0f, longest); e < to; e += rng.Range(shortest, longest))
+    edges.push_back(e);
+  edges.push_back(to + longest);
+  edges.push_back(to + 2.0f * longest);
+  return edges;
+}
+
+// The piece of the course that holds v, and where in it v lies.
+int PieceAt(const std::vector<float>& edges, float v, float* inside, float* length) {
+  size_t k = size_t(std::upper_bound(edges.begin(), edges.end(), v) - edges.begin());
+  k = std::min(std::max<size_t>(k, 1), edges.size() - 1) - 1;
+  *inside = v - edges[k];
+  *length = edges[k + 1] - edges[k];
+  return int(k);
+}
+
+// A piece's own colour: its tone, and a tint towards one of a few colours the material takes
+// with age (weathered grey, a warmer or a cooler cast, soot).
+Color Weathered(Color base, uint32_t seed, int a, int b, float toneLo, float toneHi) {
+  float tone = toneLo + (toneHi - toneLo) * HashNoise(seed, a, b);
+  static const Color kCasts[4] = {Rgb(150, 150, 145), Rgb(170, 110, 60), Rgb(95, 105, 125),
+                                  Rgb(60, 50, 45)};
+  float cast = HashNoise(seed + 17u, a, b);
+  Color c = Mix(base, kCasts[int(HashNoise(seed + 29u, a, b) * 4.0f) & 3], 0.35f * cast);
+  return Shade(c, tone);
+}
+
+void PaintPlanksEven(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed) {
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float u = vertical ? float(x) : float(y), v = vertical ? float(y) : float(x);
     int idx = int(std::floor((u - a.x0) / plank));
@@ -31,22 +65,7 @@ void PaintPlanks(Raster& r, Rc a, Color base, bool vertical, float plank, uint32
   });
 }
 
-void PaintBricks(Raster& r, Rc a, Color brick, Color mortar, float bw, float bh, uint32_t seed) {
-  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
-    int row = int(std::floor((y - a.y0) / bh));
-    float off = (row % 2) ? bw * 0.5f : 0.0f;
-    float u = x - a.x0 + off;
-    int col = int(std::floor(u / bw));
-    float iu = u - col * bw, iv = (y - a.y0) - row * bh;
-    float n = Fbm(seed, x * 0.2f, y * 0.2f, 2);
-    if (iu < 1.5f || iv < 1.5f) return Jitter(mortar, 0.85f + 0.3f * n);
-    float tone = 0.78f + 0.4f * HashNoise(seed, col, row);
-    float edge = (iv < 3.0f) ? 1.1f : (iv > bh - 2.5f ? 0.85f : 1.0f);
-    return Jitter(brick, tone * edge * (0.88f + 0.24f * n));
-  });
-}
-
-void PaintStones(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed) {
+void PaintStonesEven(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed) {
   // Irregular blocks: rows of varying height, blocks of varying width.
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float ly = y - a.y0;
@@ -67,7 +86,7 @@ void PaintStones(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_
   });
 }
 
-void PaintTiles(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, uint32_t seed) {
+void PaintTilesEven(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, uint32_t seed) {
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float u = x - a.x0, v = y - a.y0;
     int i = int(std::floor(u / size)), j = int(std::floor(v / size));
@@ -79,58 +98,348 @@ void PaintTiles(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, ui
   });
 }
 
-void PaintWallpaper(Raster& r, Rc a, Color base, Color accent, int pattern, uint32_t seed) {
+// Planks of random widths, each made of boards of random lengths butted end to end, every
+// board its own tone and cast, with knots and the nails that hold it: no stretch of the wall
+// repeats.
+void PaintPlanksDistinct(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed) {
+  Rng rng(seed, 41);
+  float u0 = vertical ? a.x0 : a.y0, u1 = vertical ? a.x1 : a.y1;
+  float v0 = vertical ? a.y0 : a.x0, v1 = vertical ? a.y1 : a.x1;
+  std::vector<float> planks = RandomCourse(rng, u0, u1, plank * 0.7f, plank * 1.4f);
+  std::vector<std::vector<float>> boards;
+  for (size_t i = 0; i < planks.size(); ++i)
+    boards.push_back(RandomCourse(rng, v0, v1, 45.0f, 150.0f));
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
-    float u = x - a.x0, v = y - a.y0;
-    float n = 0.9f + 0.18f * Fbm(seed, x * 0.05f, y * 0.05f, 3);
-    Color c = base;
-    switch (pattern % 4) {
-      case 0: {  // stripes
-        float s = std::fmod(u, 22.0f);
-        if (s < 5.0f) c = accent;
-        else if (s > 10.0f && s < 11.5f) c = Mix(base, accent, 0.5f);
-        break;
-      }
-      case 1: {  // diamonds of dots
-        float gu = std::fmod(u + ((int(v / 14.0f) & 1) ? 9.0f : 0.0f), 18.0f) - 9.0f;
-        float gv = std::fmod(v, 14.0f) - 7.0f;
-        if (gu * gu + gv * gv < 7.0f) c = accent;
-        break;
-      }
-      case 2: {  // damask-like lobes
-        float gu = std::fmod(u, 26.0f) - 13.0f, gv = std::fmod(v, 30.0f) - 15.0f;
-        float ang = std::atan2(gv, gu), rad = std::sqrt(gu * gu + gv * gv);
-        float petal = 7.0f + 4.0f * std::cos(4.0f * ang);
-        if (rad < petal && rad > petal - 2.2f) c = accent;
-        if (rad < 2.0f) c = accent;
-        break;
-      }
-      default: {  // checks
-        bool on = (int(std::floor(u / 8.0f)) + int(std::floor(v / 8.0f))) & 1;
-        if (on) c = Mix(base, accent, 0.35f);
-        break;
-      }
+    float u = vertical ? float(x) : float(y), v = vertical ? float(y) : float(x);
+    float inPlank, width, inBoard, length;
+    int idx = PieceAt(planks, u, &inPlank, &width);
+    int board = PieceAt(boards[size_t(idx)], v, &inBoard, &length);
+    Color c = Weathered(base, seed, idx, board, 0.68f, 1.22f);
+    float grain =
+        Fbm(seed + uint32_t(idx * 131 + board) * 31u, u * 0.35f, v * 0.025f + idx * 3.1f, 3);
+    float f = 0.85f + 0.3f * grain;
+    if (inPlank < 1.2f)
+      f *= 0.55f;  // the gap between planks
+    else if (inPlank < 2.2f)
+      f *= 1.08f;                   // a lit edge
+    if (inBoard < 1.0f) f *= 0.5f;  // the joint between boards
+    // Nails by the joints, knots here and there.
+    float mid = width * 0.5f;
+    if ((std::fabs(inBoard - 4.0f) < 1.0f || std::fabs(length - inBoard - 4.0f) < 1.0f) &&
+        std::fabs(inPlank - mid) < 1.0f)
+      return Shade(Rgb(60, 55, 50), 0.8f + 0.4f * grain);
+    for (int k = 0; k < 2; ++k) {
+      float kv = HashNoise(seed + 5u, idx * 7 + k, board) * length;
+      float ku = mid + (HashNoise(seed + 6u, idx * 7 + k, board) - 0.5f) * width * 0.5f;
+      float rad = 1.5f + 3.0f * HashNoise(seed + 7u, idx * 7 + k, board);
+      if (HashNoise(seed + 8u, idx * 7 + k, board) < 0.45f) continue;
+      float du = (inPlank - ku) / rad, dv = (inBoard - kv) / (rad * 1.6f);
+      float d = du * du + dv * dv;
+      if (d < 1.0f) f *= d < 0.45f ? 0.55f : 0.75f;
     }
-    return Jitter(c, n);
+    return Shade(c, f);
   });
 }
 
-void PaintPlaster(Raster& r, Rc a, Color base, float grain, uint32_t seed) {
+// Stones of random sizes in courses of random heights, every stone its own tone and cast; a
+// few mossy or sooted.
+void PaintStonesDistinct(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed) {
+  Rng rng(seed, 43);
+  std::vector<float> rows = RandomCourse(rng, a.y0, a.y1, size * 0.5f, size * 0.85f);
+  std::vector<std::vector<float>> stones;
+  for (size_t i = 0; i < rows.size(); ++i)
+    stones.push_back(RandomCourse(rng, a.x0, a.x1, size * 0.55f, size * 1.6f));
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float iv, rowH, iu, bw;
+    int row = PieceAt(rows, float(y), &iv, &rowH);
+    int col = PieceAt(stones[size_t(row)], float(x), &iu, &bw);
+    float n = Fbm(seed + 9u, x * 0.15f, y * 0.15f, 3);
+    float wob = (ValueNoise(seed + 4u, x * 0.3f, y * 0.3f) - 0.5f) * 2.0f;
+    if (iu < 2.0f + wob || iv < 2.0f + wob) return Jitter(mortar, 0.8f + 0.4f * n);
+    Color c = Weathered(stone, seed, col, row * 13, 0.62f, 1.25f);
+    float kind = HashNoise(seed + 11u, col, row);
+    float patch = ValueNoise(seed + 12u, x * 0.25f, y * 0.25f);
+    if (kind < 0.08f && patch > 0.4f)
+      c = Mix(c, Rgb(80, 110, 50), 0.55f);  // moss
+    else if (kind < 0.15f)
+      c = Shade(c, 0.6f + 0.3f * patch);  // soot
+    float bevel =
+        (iv < 4.0f || iu < 4.0f) ? 1.12f : ((iv > rowH - 3.0f || iu > bw - 3.0f) ? 0.8f : 1.0f);
+    return Jitter(c, bevel * (0.8f + 0.4f * n));
+  });
+}
+
+// Hand-made tiles: every tile its own shade of its glaze, some in a third colour, some cracked,
+// grime in the joints.
+void PaintTilesDistinct(Raster& r, Rc a, Color c1, Color c2, float size, Color grout,
+                        uint32_t seed) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float u = x - a.x0, v = y - a.y0;
+    int i = int(std::floor(u / size)), j = int(std::floor(v / size));
+    float iu = u - i * size, iv = v - j * size;
+    float grime = Fbm(seed + 5u, x * 0.04f, y * 0.04f, 3);
+    if (iu < 1.2f || iv < 1.2f) return Shade(grout, 1.15f - 0.5f * grime);
+    Color c = ((i + j) & 1) ? c2 : c1;
+    float pick = HashNoise(seed + 6u, i, j);
+    if (pick < 0.12f)
+      c = Mix(c, HueShift(c1, 180.0f), 0.45f);  // an odd tile
+    else if (pick < 0.2f)
+      c = Shade(Mix(c, Rgb(200, 170, 110), 0.4f), 0.9f);  // yellowed
+    float tone = 0.8f + 0.3f * HashNoise(seed, i, j);
+    float shine = (iu < 3.0f || iv < 3.0f) ? 1.08f : 1.0f;
+    // A crack from one corner.
+    float crack = HashNoise(seed + 7u, i, j);
+    if (crack < 0.15f) {
+      float t = iu / size, line = iv / size - (0.2f + 3.0f * crack) * t - 0.1f * std::sin(t * 9.0f);
+      if (std::fabs(line) < 0.05f) return Shade(c, 0.55f);
+    }
+    c = Jitter(c, shine * tone * (0.96f + 0.08f * ValueNoise(seed, x * 0.2f, y * 0.2f)));
+    return Mix(c, Rgb(90, 80, 60), std::max(0.0f, grime - 0.55f) * 1.2f);
+  });
+}
+
+}  // namespace
+
+void PaintPlanks(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed,
+                 bool distinct) {
+  (distinct ? PaintPlanksDistinct : PaintPlanksEven)(r, a, base, vertical, plank, seed);
+}
+
+void PaintBricks(Raster& r, Rc a, Color brick, Color mortar, float bw, float bh, uint32_t seed,
+                 bool distinct) {
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    int row = int(std::floor((y - a.y0) / bh));
+    float off = (row % 2) ? bw * 0.5f : 0.0f;
+    float u = x - a.x0 + off;
+    int col = int(std::floor(u / bw));
+    float iu = u - col * bw, iv = (y - a.y0) - row * bh;
+    float n = Fbm(seed, x * 0.2f, y * 0.2f, 2);
+    float edge = (iv < 3.0f) ? 1.1f : (iv > bh - 2.5f ? 0.85f : 1.0f);
+    if (!distinct) {
+      if (iu < 1.5f || iv < 1.5f) return Jitter(mortar, 0.85f + 0.3f * n);
+      float tone = 0.78f + 0.4f * HashNoise(seed, col, row);
+      return Jitter(brick, tone * edge * (0.88f + 0.24f * n));
+    }
+    // Every brick its own: tone and cast, some burnt dark, some chipped at a corner (showing
+    // the mortar behind), and salt bloom where damp comes through.
+    float chip = HashNoise(seed + 3u, col, row);
+    float chipU = chip < 0.12f ? iu : (chip < 0.24f ? bw - iu : 99.0f);
+    bool chipped = chipU + iv < 4.0f + 30.0f * std::fabs(chip - 0.12f);
+    if (iu < 1.5f || iv < 1.5f || chipped) return Jitter(mortar, 0.85f + 0.3f * n);
+    Color c = Weathered(brick, seed, col, row, 0.6f, 1.25f);
+    if (HashNoise(seed + 4u, col, row) < 0.1f) c = Shade(Mix(c, Rgb(50, 30, 35), 0.5f), 0.8f);
+    c = Jitter(c, edge * (0.88f + 0.24f * n));
+    float bloom = Fbm(seed + 9u, x * 0.03f, y * 0.05f, 3);
+    if (bloom > 0.62f) c = Mix(c, Rgb(225, 220, 205), std::min(0.6f, (bloom - 0.62f) * 4.0f));
+    return c;
+  });
+}
+
+void PaintStones(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed,
+                 bool distinct) {
+  (distinct ? PaintStonesDistinct : PaintStonesEven)(r, a, stone, mortar, size, seed);
+}
+
+void PaintTiles(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, uint32_t seed,
+                bool distinct) {
+  (distinct ? PaintTilesDistinct : PaintTilesEven)(r, a, c1, c2, size, grout, seed);
+}
+
+namespace {
+
+// The printed pattern at (u, v); vary: every motif printed a little apart from the next (its
+// own shade, a little off its place), as an old hand-blocked paper is.
+Color WallpaperMotif(int pattern, Color base, Color accent, float u, float v, uint32_t seed,
+                     bool vary) {
+  auto cellTone = [&](int i, int j) {
+    return vary ? 0.75f + 0.5f * HashNoise(seed + 21u, i, j) : 1.0f;
+  };
+  auto cellShift = [&](int i, int j, int k) {
+    return vary ? 2.4f * (HashNoise(seed + 22u + uint32_t(k), i, j) - 0.5f) : 0.0f;
+  };
+  switch (pattern % 4) {
+    case 0: {  // stripes
+      int i = int(std::floor(u / 22.0f));
+      float s = u - 22.0f * float(i);
+      if (s < 5.0f) return Shade(accent, cellTone(i, 0));
+      if (s > 10.0f && s < 11.5f) return Mix(base, accent, 0.5f);
+      return base;
+    }
+    case 1: {  // diamonds of dots
+      int j = int(std::floor(v / 14.0f));
+      float su = u + ((j & 1) ? 9.0f : 0.0f);
+      int i = int(std::floor(su / 18.0f));
+      float gu = su - 18.0f * float(i) - 9.0f - cellShift(i, j, 0);
+      float gv = v - 14.0f * float(j) - 7.0f - cellShift(i, j, 1);
+      if (gu * gu + gv * gv < 7.0f * cellTone(i, j + 99)) return Shade(accent, cellTone(i, j));
+      return base;
+    }
+    case 2: {  // damask-like lobes
+      int i = int(std::floor(u / 26.0f)), j = int(std::floor(v / 30.0f));
+      float gu = u - 26.0f * float(i) - 13.0f - cellShift(i, j, 0);
+      float gv = v - 30.0f * float(j) - 15.0f - cellShift(i, j, 1);
+      float ang = std::atan2(gv, gu), rad = std::sqrt(gu * gu + gv * gv);
+      float petal = (7.0f + 4.0f * std::cos(4.0f * ang)) *
+                    (vary ? 0.85f + 0.3f * HashNoise(seed + 25u, i, j) : 1.0f);
+      float line = vary ? 3.4f : 2.2f, heart = vary ? 3.2f : 2.0f;  // bolder where varied
+      if ((rad < petal && rad > petal - line) || rad < heart) return Shade(accent, cellTone(i, j));
+      return base;
+    }
+    default: {  // checks
+      int i = int(std::floor(u / 8.0f)), j = int(std::floor(v / 8.0f));
+      if ((i + j) & 1)
+        return Shade(Mix(base, accent, 0.35f),
+                     vary ? 0.85f + 0.3f * HashNoise(seed + 21u, i, j) : 1.0f);
+      return base;
+    }
+  }
+}
+
+// Marks of age on a wall: water stains, patches where the top layer has come away, patches
+// faded or sooted, about one to each spacing x spacing.
+struct Blemish {
+  float x, y, rx, ry;
+  int kind;  // 0 stain, 1 torn, 2 faded or sooted
+  float strength;
+};
+
+std::vector<Blemish> ScatterBlemishes(Rc a, float spacing, uint32_t seed) {
+  Rng rng(seed, 53);
+  std::vector<Blemish> marks;
+  for (float y = a.y0; y < a.y1; y += spacing)
+    for (float x = a.x0; x < a.x1; x += spacing) {
+      if (!rng.Chance(0.8f)) continue;
+      Blemish b;
+      b.x = x + rng.Range(0.0f, spacing);
+      b.y = y + rng.Range(0.0f, spacing);
+      // Mostly stains and faded patches; now and then the top layer has come away.
+      float pick = rng.Float();
+      b.kind = pick < 0.5f ? 0 : (pick < 0.85f ? 2 : 1);
+      b.rx = spacing * rng.Range(0.15f, 0.42f) * (b.kind == 1 ? 0.6f : 1.0f);
+      b.ry = b.rx * rng.Range(0.6f, 1.6f);
+      b.strength = rng.Range(0.6f, 1.0f);
+      marks.push_back(b);
+    }
+  return marks;
+}
+
+// The wall's colour c at (x, y) with the marks on it; under: what shows where the top is gone.
+Color Blemished(Color c, const std::vector<Blemish>& marks, int x, int y, Color under,
+                uint32_t seed) {
+  for (const Blemish& b : marks) {
+    float dx = (x + 0.5f - b.x) / b.rx, dy = (y + 0.5f - b.y) / b.ry;
+    if (dx * dx + dy * dy > 2.0f) continue;
+    float ragged =
+        ValueNoise(seed, x * 0.15f, y * 0.15f) + 0.5f * ValueNoise(seed + 2u, x * 0.5f, y * 0.5f);
+    float d = std::sqrt(dx * dx + dy * dy) + 0.3f * (ragged - 0.75f);
+    switch (b.kind) {
+      case 0:  // a water stain, darkest at its rim
+        if (d < 0.88f)
+          c = Mix(c, Rgb(110, 85, 50), 0.25f * b.strength);
+        else if (d < 1.0f)
+          c = Mix(c, Rgb(85, 60, 35), 0.5f * b.strength);
+        break;
+      case 1:  // the top layer come away: what lies under, and the torn edge
+        if (d < 0.9f)
+          c = Shade(under, 0.85f + 0.25f * ValueNoise(seed + 1u, x * 0.3f, y * 0.3f));
+        else if (d < 1.0f)
+          c = Shade(under, 0.6f);
+        else if (d < 1.12f)
+          c = Shade(c, 1.3f);
+        break;
+      default:  // a patch faded by the sun, or soot
+        if (d < 1.0f)
+          c = b.strength > 0.8f ? Shade(c, 0.65f + 0.35f * d)
+                                : Mix(c, Rgb(235, 230, 215), 0.35f * (1.0f - d));
+        break;
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+void PaintWallpaper(Raster& r, Rc a, Color base, Color accent, int pattern, uint32_t seed,
+                    bool distinct) {
+  if (!distinct) {
+    ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+      float n = 0.9f + 0.18f * Fbm(seed, x * 0.05f, y * 0.05f, 3);
+      return Jitter(WallpaperMotif(pattern, base, accent, x - a.x0, y - a.y0, seed, false), n);
+    });
+    return;
+  }
+  // Hung in strips, each matched to the next a little off and faded its own way, with the
+  // seams showing; stained, torn and faded here and there.
+  Rng rng(seed, 47);
+  std::vector<float> strips = RandomCourse(rng, a.x0, a.x1, 44.0f, 62.0f);
+  std::vector<float> drop, shift, tone;
+  for (size_t k = 0; k < strips.size(); ++k) {
+    drop.push_back(rng.Range(0.0f, 40.0f));
+    shift.push_back(rng.Range(0.0f, 30.0f));
+    tone.push_back(rng.Range(0.86f, 1.1f));
+  }
+  std::vector<Blemish> marks = ScatterBlemishes(a, 58.0f, seed + 3u);
+  Color under = Rgb(205, 195, 170);
+  ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
+    float in, w;
+    size_t k = size_t(PieceAt(strips, float(x), &in, &w));
+    Color c = WallpaperMotif(pattern, base, accent, x - a.x0 + shift[k], y - a.y0 + drop[k],
+                             seed + uint32_t(k) * 977u, true);
+    c = Jitter(c, tone[k] * (0.9f + 0.18f * Fbm(seed, x * 0.05f, y * 0.05f, 3)));
+    if (in < 1.0f)
+      c = Shade(c, 0.7f);
+    else if (in > w - 1.0f)
+      c = Shade(c, 1.15f);
+    return Blemished(c, marks, x, y, under, seed + 5u);
+  });
+}
+
+void PaintPlaster(Raster& r, Rc a, Color base, float grain, uint32_t seed, bool distinct) {
+  std::vector<Blemish> marks;
+  if (distinct) marks = ScatterBlemishes(a, 52.0f, seed + 3u);
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float n = Fbm(seed, x * 0.03f, y * 0.03f, 4);
     float fine = HashNoise(seed + 1u, x, y);
     float crack = std::fabs(ValueNoise(seed + 2u, x * 0.05f, y * 0.05f) - 0.5f) < 0.008f ? 0.75f : 1.0f;
-    return Jitter(base, (0.8f + 0.35f * n + grain * (fine - 0.5f)) * crack);
+    Color c = Jitter(base, (0.8f + 0.35f * n + grain * (fine - 0.5f)) * crack);
+    // Old plaster: stains, bare brick where it has fallen, patches faded or sooted.
+    return distinct ? Blemished(c, marks, x, y, Rgb(150, 85, 60), seed + 5u) : c;
   });
 }
 
-void PaintRock(Raster& r, Rc a, Color base, uint32_t seed) {
+void PaintRock(Raster& r, Rc a, Color base, uint32_t seed, bool distinct) {
+  Rng rng(seed, 97);
+  std::vector<float> beds = RandomCourse(rng, a.y0 - 30.0f, a.y1 + 30.0f, 6.0f, 20.0f);
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float n = Fbm(seed, x * 0.035f, y * 0.05f, 5);
     float ridge = 1.0f - std::fabs(Fbm(seed + 5u, x * 0.02f, y * 0.03f, 3) * 2.0f - 1.0f);
     float streak = 0.9f + 0.2f * ValueNoise(seed + 7u, x * 0.4f, y * 0.04f);
     float f = (0.55f + 0.7f * n) * (0.8f + 0.35f * ridge) * streak;
-    return Jitter(base, f);
+    Color c = Jitter(base, f);
+    if (!distinct) return c;
+    // Beds of rock of their own colours and thicknesses, bent; stains of ochre, rust and
+    // copper green; pale flowstone where water seeps down; here and there a vein or a crack.
+    float bend = 14.0f * Fbm(seed + 11u, x * 0.01f, 0.5f, 3) + 6.0f * std::sin(x * 0.03f);
+    float inBed, thick;
+    int layer = PieceAt(beds, y + bend, &inBed, &thick);
+    static const Color kBeds[5] = {Rgb(150, 120, 95), Rgb(95, 90, 105), Rgb(170, 155, 130),
+                                   Rgb(115, 80, 70), Rgb(125, 125, 110)};
+    c = Mix(c, Shade(kBeds[int(HashNoise(seed + 12u, layer, 0) * 5.0f) % 5], f), 0.6f);
+    if (inBed < 1.2f) c = Shade(c, 0.7f);
+    float stain = Fbm(seed + 18u, x * 0.05f, y * 0.05f, 3);
+    if (stain > 0.64f) {
+      static const Color kStains[3] = {Rgb(190, 130, 60), Rgb(150, 70, 45), Rgb(80, 140, 120)};
+      int pick = int(HashNoise(seed + 19u, int(x) / 40, int(y) / 40) * 3.0f) % 3;
+      c = Mix(c, kStains[pick], std::min(0.6f, (stain - 0.64f) * 4.0f));
+    }
+    float flow = ValueNoise(seed + 15u, x * 0.1f, y * 0.018f);
+    if (flow > 0.78f) c = Mix(c, Rgb(225, 215, 190), std::min(0.6f, (flow - 0.78f) * 4.0f));
+    float vein = std::fabs(Fbm(seed + 13u, x * 0.05f, y * 0.05f, 3) - 0.5f);
+    if (vein < 0.008f && ValueNoise(seed + 16u, x * 0.03f, y * 0.03f) > 0.45f)
+      c = Mix(c, Rgb(225, 220, 200), 0.6f);
+    float crack = std::fabs(ValueNoise(seed + 14u, x * 0.07f, y * 0.03f) - 0.5f);
+    if (crack < 0.01f && ValueNoise(seed + 17u, x * 0.03f, y * 0.03f) > 0.45f) c = Shade(c, 0.5f);
+    return c;
   });
 }
 
@@ -231,7 +540,7 @@ void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds, float cove
   });
 }
 
-void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed) {
+void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed, float areaPerCloud) {
   Color lit = t == Daytime::kDay    ? Rgb(255, 255, 255)
               : t == Daytime::kDusk ? Rgb(255, 205, 175)
                                     : Rgb(120, 125, 160);
@@ -239,7 +548,7 @@ void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed) {
                 : t == Daytime::kDusk ? Rgb(150, 110, 140)
                                       : Rgb(60, 65, 95);
   Rng rng(seed, 21);
-  int n = std::max(2, int((a.x1 - a.x0) * (a.y1 - a.y0) / 2600.0f));
+  int n = std::max(2, int((a.x1 - a.x0) * (a.y1 - a.y0) / areaPerCloud));
   for (int i = 0; i < n; ++i) {
     float cx = rng.Range(a.x0 - 10, a.x1 + 10), base = rng.Range(a.y0 + 14, a.y1 - 4);
     float depth = (base - a.y0) / std::max(1.0f, a.y1 - a.y0);
@@ -319,7 +628,7 @@ void PaintHills(Raster& r, Rc a, Color c, float roughness, uint32_t seed) {
   });
 }
 
-void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed) {
+void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed, bool distinct) {
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
     float depth = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
     float wave = ValueNoise(seed, x * 0.05f, y * 0.6f);
@@ -327,6 +636,17 @@ void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed) {
     Color c = Mix(light, deep, 0.35f + 0.65f * depth);
     float f = 0.86f + 0.28f * wave;
     if (w2 > 0.8f) c = Mix(c, Rgb(240, 245, 255), (w2 - 0.8f) * 2.5f);
+    if (distinct) {
+      // Broad reflections of what stands on the banks, dark and light, broken by the waves;
+      // patches of weed and scum drifting.
+      float reflect = Fbm(seed + 2u, x * 0.04f, y * 0.015f + 0.3f * wave, 3);
+      if (reflect < 0.38f)
+        c = Shade(c, 0.6f + reflect);
+      else if (reflect > 0.66f)
+        c = Mix(c, Rgb(230, 230, 215), (reflect - 0.66f) * 1.6f);
+      float weed = Fbm(seed + 3u, x * 0.06f, y * 0.12f, 3);
+      if (weed > 0.63f) c = Mix(c, Rgb(150, 175, 70), std::min(0.8f, (weed - 0.63f) * 5.0f));
+    }
     return Shade(c, f);
   });
 }
@@ -341,7 +661,8 @@ void PaintFogBand(Raster& r, Rc a, Color c, uint32_t seed) {
 }
 
 // ---- room pieces -----------------------------------------------------------------------
-void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curtains, Color curtain, uint32_t seed) {
+void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curtains, Color curtain,
+                 uint32_t seed, bool distinct) {
   float w = a.x1 - a.x0;
   Raster pane(int(w), int(a.y1 - a.y0));
   PaintSky(pane, {0, 0, float(pane.w), float(pane.h)}, t, seed, true);
@@ -368,8 +689,10 @@ void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curt
   FillRect(r, a.x0 - 8, a.y1, a.x1 + 8, a.y1 + 6, Shade(frame, 1.1f));  // sill
   FillRect(r, a.x0 - 8, a.y1 + 5, a.x1 + 8, a.y1 + 7, Shade(frame, 0.6f));
   if (curtains) {
-    PaintCurtain(r, {a.x0 - 14, a.y0 - 10, a.x0 + w * 0.28f, a.y1 + 20}, curtain, true);
-    PaintCurtain(r, {a.x1 - w * 0.28f, a.y0 - 10, a.x1 + 14, a.y1 + 20}, curtain, false);
+    PaintCurtain(r, {a.x0 - 14, a.y0 - 10, a.x0 + w * 0.28f, a.y1 + 20}, curtain, true,
+                 distinct ? seed + 101u : 0u);
+    PaintCurtain(r, {a.x1 - w * 0.28f, a.y0 - 10, a.x1 + 14, a.y1 + 20}, curtain, false,
+                 distinct ? seed + 103u : 0u);
     FillRect(r, a.x0 - 18, a.y0 - 13, a.x1 + 18, a.y0 - 9, Shade(frame, 0.8f));
   }
 }
@@ -596,12 +919,25 @@ void PaintPew(Raster& r, float x0, float x1, float yFloor, Color wood) {
   FillRect(r, x0, yFloor - 2, x1, yFloor + 1, Rgba(0, 0, 0, 80));
 }
 
-void PaintColumn(Raster& r, float x, float w, float yTop, float yBottom, Color stone) {
+void PaintColumn(Raster& r, float x, float w, float yTop, float yBottom, Color stone,
+                 uint32_t distinctSeed) {
+  float tone = distinctSeed ? 0.85f + 0.3f * HashNoise(distinctSeed, 1, 2) : 1.0f;
   ShadeRect(r, Xi(x), Xi(yTop + 10), Xi(x + w), Xi(yBottom - 10), [&](int px, int py) {
     float u = (px - x) / w;
     float f = 0.65f + 0.55f * std::sin(u * kPi);
     float flute = std::fmod(u * 6.0f, 1.0f) < 0.12f ? 0.85f : 1.0f;
-    return Shade(stone, f * flute * (0.95f + 0.1f * HashNoise(7u, px, py)));
+    Color c = Shade(stone, tone * f * flute * (0.95f + 0.1f * HashNoise(7u, px, py)));
+    if (distinctSeed) {
+      // Veined marble, and the stains and chips of years.
+      float vein = std::fabs(Fbm(distinctSeed + 1u, px * 0.09f, py * 0.025f, 4) - 0.5f);
+      if (vein < 0.03f)
+        c = Shade(Mix(c, Rgb(110, 100, 110), 0.6f), 0.9f);
+      else if (vein < 0.05f)
+        c = Mix(c, Rgb(150, 140, 145), 0.3f);
+      float stain = Fbm(distinctSeed + 2u, px * 0.05f, py * 0.03f, 3);
+      if (stain > 0.64f) c = Shade(c, 1.0f - (stain - 0.64f) * 1.5f);
+    }
+    return c;
   });
   FillRect(r, x - 6, yTop, x + w + 6, yTop + 10, Shade(stone, 1.05f));
   FillRect(r, x - 6, yTop + 8, x + w + 6, yTop + 10, Shade(stone, 0.7f));
@@ -618,28 +954,379 @@ void PaintPedestal(Raster& r, float x, float w, float yTop, float yBottom, Color
   FillRect(r, x - 5, yBottom - 5, x + w + 5, yBottom, Shade(stone, 0.9f));
 }
 
-void PaintCurtain(Raster& r, Rc a, Color c, bool leftSide) {
-  float w = a.x1 - a.x0;
+void PaintCurtain(Raster& r, Rc a, Color c, bool leftSide, uint32_t distinctSeed) {
+  float w = a.x1 - a.x0, h = std::max(1.0f, a.y1 - a.y0);
+  // A heavy old curtain: folds of their own widths and depths, fanning out from the rail and
+  // swaying, each fold lit a little differently, the cloth faded and worn in streaks.
+  std::vector<float> folds;
+  std::vector<float> depth, tone;
+  if (distinctSeed != 0u) {
+    Rng rng(distinctSeed, 61);
+    folds = RandomCourse(rng, -w, 3.0f * w, 7.0f, 17.0f);
+    for (size_t k = 0; k < folds.size(); ++k) {
+      depth.push_back(rng.Range(0.2f, 0.5f));
+      tone.push_back(rng.Range(0.82f, 1.12f));
+    }
+  }
+  // A very dark cloth shows nothing of its folds: lift it a little.
+  if (distinctSeed != 0u && 30 * c.r + 59 * c.g + 11 * c.b < 60 * 100) c = Shade(c, 1.6f);
   ShadeRect(r, Xi(a.x0), Xi(a.y0), Xi(a.x1), Xi(a.y1), [&](int x, int y) {
-    float t = (y - a.y0) / std::max(1.0f, a.y1 - a.y0);
+    float t = (y - a.y0) / h;
     // The curtain is gathered towards the lower outer corner.
     float edge = leftSide ? a.x0 + w * (1.0f - 0.45f * t * t) : a.x1 - w * (1.0f - 0.45f * t * t);
     if (leftSide ? x > edge : x < edge) return Rgba(0, 0, 0, 0);
     float u = (x - a.x0) / w;
-    float fold = 0.7f + 0.35f * std::sin(u * 22.0f + t * 2.0f);
-    return Shade(c, fold);
+    if (distinctSeed == 0u) {
+      float fold = 0.7f + 0.35f * std::sin(u * 22.0f + t * 2.0f);
+      return Shade(c, fold);
+    }
+    // Distance from the hanging side, narrower at the rail and swaying lower down.
+    float from = leftSide ? x - a.x0 : a.x1 - x;
+    float sway = 6.0f * std::sin(t * 4.1f + float(distinctSeed % 7u)) * t;
+    float along = from / (0.7f + 0.6f * t) + sway;
+    float in, width;
+    size_t k = size_t(PieceAt(folds, along, &in, &width));
+    float s = std::sin(3.14159265f * in / width);
+    // Each fold catches the light its own way down its length, and is creased here and there.
+    float light = 0.6f + 0.8f * ValueNoise(distinctSeed + uint32_t(k) * 31u, 0.5f, y * 0.05f);
+    float f = tone[k] * light * (1.0f - depth[k] + depth[k] * s);
+    if (s > 0.85f) f *= 1.0f + 0.25f * (s - 0.85f) / 0.15f;  // the sheen on the fold's crest
+    float crease = std::fmod(y + 97.0f * HashNoise(distinctSeed + 5u, int(k), 0),
+                             29.0f + 24.0f * HashNoise(distinctSeed + 6u, int(k), 0));
+    if (crease < 1.5f) f *= 0.7f;
+    float wear = Fbm(distinctSeed + 3u, x * 0.05f, y * 0.035f, 3);
+    f *= 0.85f + 0.3f * wear;
+    Color col = Shade(c, f);
+    if (wear > 0.62f)
+      col = Mix(col, Rgb(215, 165, 140), std::min(0.7f, (wear - 0.62f) * 3.5f));  // faded
+    // Moth holes darned with whatever cloth was at hand.
+    float darn = ValueNoise(distinctSeed + 4u, x * 0.08f, y * 0.06f);
+    if (darn > 0.78f) col = Shade(Mix(col, Rgb(120, 40, 70), 0.6f), int(y) % 3 == 0 ? 0.7f : 1.0f);
+    return col;
   });
 }
 
-void PaintBars(Raster& r, Rc a, float spacing, Color metal) {
+void PaintBars(Raster& r, Rc a, float spacing, Color metal, uint32_t distinctSeed) {
   FillRect(r, a.x0, a.y0, a.x1, a.y0 + 5, Shade(metal, 0.9f));
   FillRect(r, a.x0, a.y1 - 5, a.x1, a.y1, Shade(metal, 0.9f));
-  for (float x = a.x0 + spacing * 0.5f; x < a.x1; x += spacing) {
+  Rng rng(distinctSeed, 67);
+  // Old bars, set by hand: each gap its own width.
+  std::vector<float> xs;
+  for (float x = a.x0 + spacing * 0.5f; x < a.x1;
+       x += distinctSeed ? spacing * rng.Range(0.7f, 1.3f) : spacing)
+    xs.push_back(x);
+  int bar = 0;
+  for (float x : xs) {
+    ++bar;
     FillRect(r, x + 2, a.y0, x + 6, a.y1, Rgba(0, 0, 0, 60));
-    ShadeRect(r, Xi(x - 2), Xi(a.y0), Xi(x + 3), Xi(a.y1), [&](int px, int) {
+    // Old bars: each rusted in its own places.
+    float tone = distinctSeed ? rng.Range(0.8f, 1.2f) : 1.0f;
+    ShadeRect(r, Xi(x - 2), Xi(a.y0), Xi(x + 3), Xi(a.y1), [&](int px, int py) {
       float u = (px - (x - 2)) / 5.0f;
-      return Shade(metal, 0.6f + 0.8f * std::sin(u * kPi));
+      Color c = Shade(metal, tone * (0.6f + 0.8f * std::sin(u * kPi)));
+      if (distinctSeed) {
+        float rust = ValueNoise(distinctSeed + uint32_t(bar) * 13u, 0.5f, py * 0.06f);
+        if (rust > 0.6f) c = Mix(c, Rgb(150, 75, 35), std::min(0.8f, (rust - 0.6f) * 3.0f));
+      }
+      return c;
     });
+  }
+  if (!distinctSeed) return;
+  // Cross straps at their own heights, riveted, and the lock.
+  int straps = rng.Int(1, 2);
+  for (int i = 0; i < straps; ++i) {
+    float y = a.y0 + (a.y1 - a.y0) * rng.Range(0.2f + 0.4f * i, 0.45f + 0.4f * i);
+    FillRect(r, a.x0, y + 3, a.x1, y + 9, Rgba(0, 0, 0, 60));
+    FillRect(r, a.x0, y, a.x1, y + 6, Shade(metal, 1.05f));
+    FillRect(r, a.x0, y, a.x1, y + 1.5f, Shade(metal, 1.4f));
+    for (float x : xs) FillCircle(r, x + 0.5f, y + 3, 1.3f, Shade(metal, 0.6f));
+  }
+  // Things hung on the bars by their keepers and their prisoners: rags, a tin cup, a chain.
+  for (float y = a.y0 + rng.Range(10.0f, 30.0f); y < a.y1 - 20; y += rng.Range(22.0f, 40.0f)) {
+    float bx = xs[size_t(rng.Int(0, int(xs.size()) - 1))];
+    switch (rng.Int(0, 2)) {
+      case 0:
+        FillPolygon(r,
+                    {{bx - 2, y},
+                     {bx + 3, y},
+                     {bx + 6, y + rng.Range(10.0f, 18.0f)},
+                     {bx - 4, y + rng.Range(8.0f, 14.0f)}},
+                    FromHsv(rng.Range(0.0f, 360.0f), 0.35f, rng.Range(0.45f, 0.8f)));
+        break;
+      case 1:
+        DrawLine(r, bx, y, bx + 2, y + 6, 1.0f, Rgb(150, 130, 100));
+        FillRoundRect(r, bx - 3, y + 6, bx + 7, y + 15, 2, Rgb(170, 170, 175));
+        FillRect(r, bx - 3, y + 6, bx + 7, y + 8, Rgb(210, 210, 215));
+        break;
+      default:
+        for (int k = 0; k < 5; ++k)
+          StrokeEllipse(r, bx + k * 3.0f, y + k * 4.0f, 2.0f, 3.0f, 1.0f, Rgb(130, 130, 135));
+        break;
+    }
+  }
+  float lx = rng.Chance(0.5f) ? a.x0 + 8 : a.x1 - 24,
+        ly = a.y0 + (a.y1 - a.y0) * rng.Range(0.4f, 0.6f);
+  FillRect(r, lx, ly, lx + 16, ly + 20, Shade(metal, 0.8f));
+  StrokeRect(r, lx, ly, lx + 16, ly + 20, 1.0f, Shade(metal, 1.3f));
+  FillCircle(r, lx + 8, ly + 8, 2.2f, Rgb(20, 20, 22));
+  FillRect(r, lx + 7, ly + 8, lx + 9, ly + 14, Rgb(20, 20, 22));
+}
+
+void PaintScratches(Raster& r, Rc a, float spacing, Color c, uint32_t seed) {
+  Rng rng(seed, 71);
+  for (float y = a.y0; y < a.y1; y += spacing)
+    for (float x = a.x0; x < a.x1; x += spacing) {
+      if (!rng.Chance(0.7f)) continue;
+      float px = x + rng.Range(0.0f, spacing * 0.7f), py = y + rng.Range(0.0f, spacing * 0.7f);
+      Color ink = WithAlpha(c, rng.Int(150, 230));
+      switch (rng.Int(0, 3)) {
+        case 0:
+        case 1: {  // days counted in fives
+          int groups = rng.Int(1, 3), extra = rng.Int(0, 4);
+          for (int g = 0; g <= groups; ++g) {
+            int n = g == groups ? extra : 4;
+            float gx = px + g * 12.0f;
+            for (int i = 0; i < n; ++i)
+              DrawLine(r, gx + i * 2.5f, py, gx + i * 2.5f + 0.5f, py + 9, 1.0f, ink);
+            if (g < groups) DrawLine(r, gx - 1.5f, py + 7, gx + 9.5f, py + 2, 1.0f, ink);
+          }
+          break;
+        }
+        case 2: {  // a sun, a house or a face scratched for company
+          float s = rng.Range(4.0f, 7.0f);
+          StrokeEllipse(r, px + s, py + s, s, s, 1.0f, ink);
+          if (rng.Chance(0.5f))
+            for (int i = 0; i < 8; ++i) {
+              float ang = i * 0.785f;
+              DrawLine(r, px + s + std::cos(ang) * s * 1.3f, py + s + std::sin(ang) * s * 1.3f,
+                       px + s + std::cos(ang) * s * 1.8f, py + s + std::sin(ang) * s * 1.8f, 1.0f,
+                       ink);
+            }
+          else {
+            FillCircle(r, px + s * 0.65f, py + s * 0.8f, 0.9f, ink);
+            FillCircle(r, px + s * 1.35f, py + s * 0.8f, 0.9f, ink);
+            DrawLine(r, px + s * 0.6f, py + s * 1.35f, px + s * 1.4f, py + s * 1.35f, 1.0f, ink);
+          }
+          break;
+        }
+        default: {  // a row of marks, a cross, an arrow
+          float len = rng.Range(8.0f, 16.0f);
+          DrawLine(r, px, py + 4, px + len, py + 4 + rng.Range(-3.0f, 3.0f), 1.0f, ink);
+          DrawLine(r, px + len * 0.5f, py, px + len * 0.5f + rng.Range(-2.0f, 2.0f), py + 9, 1.0f,
+                   ink);
+          break;
+        }
+      }
+    }
+}
+
+void PaintCloudlet(Raster& r, float cx, float cy, float size, Color sky, uint32_t seed) {
+  Rng rng(seed, 73);
+  Color lit = Mix(sky, Rgb(255, 250, 245), 0.6f), belly = Mix(sky, Rgb(120, 120, 140), 0.25f);
+  int puffs = rng.Int(3, 5);
+  for (int k = 0; k < puffs; ++k) {
+    float off = (k - (puffs - 1) * 0.5f) * size * 0.55f;
+    float rad = size * rng.Range(0.35f, 0.6f) * (1.0f - std::fabs(off) / (size * puffs * 0.6f));
+    float px = cx + off, py = cy - rad * 0.3f + rng.Range(-2.0f, 2.0f);
+    FillEllipse(r, px, py + 1.5f, rad, rad * 0.75f, belly);
+    FillEllipse(r, px - rad * 0.15f, py - rad * 0.15f, rad * 0.85f, rad * 0.6f, lit);
+  }
+}
+
+void PaintRipples(Raster& r, float cx, float cy, Color water, bool lilies, uint32_t seed) {
+  Rng rng(seed, 79);
+  Color ring = Mix(water, Rgb(235, 240, 245), 0.45f);
+  for (int k = 0; k < 2; ++k)
+    StrokeEllipse(r, cx, cy, 6.0f + 5.0f * k, 2.0f + 1.6f * k, 1.0f, WithAlpha(ring, 200 - 70 * k));
+  if (lilies) {
+    for (int k = 0; k < rng.Int(2, 3); ++k) {
+      float x = cx + rng.Range(-10.0f, 10.0f), y = cy + rng.Range(-4.0f, 4.0f),
+            rx = rng.Range(4.0f, 7.0f);
+      FillEllipse(r, x, y, rx, rx * 0.4f, Shade(Rgb(70, 130, 55), rng.Range(0.8f, 1.2f)));
+      FillPolygon(r, {{x, y}, {x + rx, y - rx * 0.15f}, {x + rx, y + rx * 0.15f}}, Rgb(40, 70, 50));
+    }
+    if (rng.Chance(0.5f))
+      FillCircle(r, cx + rng.Range(-6.0f, 6.0f), cy - 2, 2.2f, Rgb(245, 200, 220));
+  } else {  // a leaf or a bit of wood afloat
+    float x = cx + rng.Range(-4.0f, 4.0f);
+    FillEllipse(r, x, cy, rng.Range(3.0f, 6.0f), 1.8f,
+                rng.Chance(0.5f) ? Rgb(150, 110, 60) : Rgb(190, 140, 50));
+  }
+}
+
+void PaintGroundBits(Raster& r, float cx, float cy, Color ground, uint32_t seed) {
+  Rng rng(seed, 83);
+  if (rng.Chance(0.5f)) {  // stones
+    for (int k = 0; k < rng.Int(1, 3); ++k) {
+      float x = cx + rng.Range(-9.0f, 9.0f), y = cy + rng.Range(-4.0f, 4.0f),
+            rx = rng.Range(3.5f, 7.0f);
+      Color stone = Shade(Mix(ground, Rgb(150, 145, 140), 0.7f), rng.Range(0.8f, 1.2f));
+      FillEllipse(r, x + 1.5f, y + 1.5f, rx, rx * 0.6f, Rgba(0, 0, 0, 80));
+      FillEllipse(r, x, y, rx, rx * 0.6f, stone);
+      FillEllipse(r, x - rx * 0.3f, y - rx * 0.2f, rx * 0.4f, rx * 0.2f, Shade(stone, 1.25f));
+    }
+  } else {  // fallen leaves
+    for (int k = 0; k < 7; ++k) {
+      float x = cx + rng.Range(-10.0f, 10.0f), y = cy + rng.Range(-5.0f, 5.0f);
+      Color leaf = FromHsv(rng.Range(10.0f, 55.0f), rng.Range(0.6f, 0.9f), rng.Range(0.45f, 0.85f));
+      FillEllipse(r, x, y, rng.Range(2.0f, 3.5f), rng.Range(1.2f, 2.0f), leaf);
+    }
+  }
+}
+
+void PaintWallThing(Raster& r, WallThing kind, float cx, float cy, Color wall, uint32_t seed) {
+  Rng rng(seed, 89);
+  // No two alike: each its own size and shade.
+  float k = rng.Range(0.8f, 1.25f);
+  float tone = rng.Range(0.75f, 1.2f);
+  auto shadowed = [&](float x0, float y0, float x1, float y1, Color c) {
+    FillRect(r, x0 + 1.5f, y0 + 1.5f, x1 + 1.5f, y1 + 1.5f, Rgba(0, 0, 0, 60));
+    FillRect(r, x0, y0, x1, y1, c);
+  };
+  // A thing that stands out from the wall it hangs on: lighter on a dark wall, darker on a
+  // light one.
+  auto standOut = [&](Color c) {
+    auto luma = [](Color v) { return 0.3f * v.r + 0.59f * v.g + 0.11f * v.b; };
+    float lw = luma(wall), lc = luma(c);
+    if (std::fabs(lc - lw) >= 70.0f) return c;
+    return lw > 128.0f ? Shade(c, std::max(0.2f, (lw - 75.0f) / std::max(1.0f, lc)))
+                       : Mix(c, Rgb(250, 245, 235),
+                             std::min(0.8f, (lw + 75.0f - lc) / std::max(1.0f, 255.0f - lc)));
+  };
+  switch (kind) {
+    case WallThing::kNote: {
+      float w = rng.Range(10.0f, 14.0f), h = rng.Range(12.0f, 16.0f);
+      Color paper = standOut(rng.Chance(0.5f) ? Rgb(240, 235, 210) : Rgb(245, 225, 130));
+      shadowed(cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f, paper);
+      for (float y = cy - h * 0.5f + 4; y < cy + h * 0.5f - 2; y += 2.5f)
+        FillRect(r, cx - w * 0.5f + 2, y, cx + w * 0.5f - rng.Range(2.0f, 5.0f), y + 0.8f,
+                 Rgba(60, 60, 90, 170));
+      FillCircle(r, cx, cy - h * 0.5f + 1.5f, 1.5f, FromHsv(rng.Range(0.0f, 360.0f), 0.8f, 0.9f));
+      break;
+    }
+    case WallThing::kCalendar: {
+      float w = 14, h = 18;
+      shadowed(cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f, Rgb(245, 245, 240));
+      FillRect(r, cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy - h * 0.5f + 5,
+               FromHsv(rng.Range(0.0f, 360.0f), 0.7f, 0.75f));
+      for (float y = cy - 1; y < cy + h * 0.5f - 1; y += 3)
+        for (float x = cx - w * 0.5f + 2; x < cx + w * 0.5f - 1; x += 3)
+          FillRect(r, x, y, x + 1.5f, y + 1.5f, Rgba(70, 70, 80, 150));
+      break;
+    }
+    case WallThing::kPicture:
+      PaintPainting(r,
+                    {cx - rng.Range(9.0f, 13.0f), cy - rng.Range(8.0f, 11.0f),
+                     cx + rng.Range(9.0f, 13.0f), cy + rng.Range(8.0f, 11.0f)},
+                    rng.Chance(0.5f) ? Rgb(175, 135, 55) : Rgb(95, 60, 35), seed, 0.4f);
+      break;
+    case WallThing::kPoster: {  // a bill with a bold heading and a picture
+      float w = rng.Range(16.0f, 22.0f), h = rng.Range(20.0f, 26.0f);
+      Color paper = Shade(Rgb(235, 225, 195), rng.Range(0.85f, 1.05f));
+      shadowed(cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f, paper);
+      Color ink = FromHsv(rng.Range(0.0f, 360.0f), 0.75f, 0.6f);
+      FillRect(r, cx - w * 0.5f + 2, cy - h * 0.5f + 2, cx + w * 0.5f - 2, cy - h * 0.5f + 6, ink);
+      FillEllipse(r, cx, cy + 1, w * 0.3f, h * 0.18f, FromHsv(rng.Range(0.0f, 360.0f), 0.6f, 0.7f));
+      for (float y = cy + h * 0.25f; y < cy + h * 0.5f - 2; y += 2.5f)
+        FillRect(r, cx - w * 0.35f, y, cx + w * 0.35f, y + 0.8f, WithAlpha(ink, 170));
+      break;
+    }
+    case WallThing::kHorseshoe: {
+      Color iron = standOut(Shade(rng.Chance(0.5f) ? Rgb(120, 115, 110) : Rgb(140, 90, 60), tone));
+      FillCircle(r, cx, cy - 8 * k, 1.2f, Rgb(60, 55, 50));
+      StrokeEllipse(r, cx, cy, 6.0f * k, 7.0f * k, 3.0f, iron);
+      FillRect(r, cx - 3 * k, cy + 4 * k, cx + 3 * k, cy + 9 * k, wall);  // the open end, down
+      if (rng.Chance(0.5f))
+        DrawLine(r, cx - 5 * k, cy + 9 * k, cx + 6 * k, cy + 13 * k, 1.0f,
+                 Rgb(90, 70, 50));  // a string
+      break;
+    }
+    case WallThing::kHook: {  // a hat or a bag hung on a peg
+      FillRect(r, cx - 1, cy - 10, cx + 1, cy - 6, Rgb(90, 70, 50));
+      Color cloth =
+          standOut(FromHsv(rng.Range(0.0f, 360.0f), rng.Range(0.4f, 0.7f), rng.Range(0.35f, 0.6f)));
+      if (rng.Chance(0.5f)) {
+        FillEllipse(r, cx, cy + 2, 10.0f, 3.0f, Shade(cloth, 0.8f));
+        FillRoundRect(r, cx - 6, cy - 7, cx + 6, cy + 2, 3, cloth);
+        FillRect(r, cx - 6, cy - 2, cx + 6, cy, Shade(cloth, 0.6f));
+      } else {
+        DrawLine(r, cx, cy - 6, cx - 5, cy, 1.0f, Shade(cloth, 0.6f));
+        DrawLine(r, cx, cy - 6, cx + 5, cy, 1.0f, Shade(cloth, 0.6f));
+        FillRoundRect(r, cx - 8, cy, cx + 8, cy + 12, 3, cloth);
+      }
+      break;
+    }
+    case WallThing::kMirror: {
+      float mw = 8.0f * k, mh = 11.0f * k * rng.Range(0.8f, 1.1f);
+      FillEllipse(r, cx + 1.5f, cy + 1.5f, mw, mh, Rgba(0, 0, 0, 60));
+      FillEllipse(r, cx, cy, mw, mh,
+                  Shade(rng.Chance(0.5f) ? Rgb(170, 135, 60) : Rgb(110, 70, 45), tone));
+      FillEllipse(r, cx, cy, mw - 2, mh - 2, Mix(Shade(wall, 1.3f), Rgb(200, 215, 225), 0.6f));
+      DrawLine(r, cx - 3, cy - 5, cx + 1, cy - 8, 1.2f, Rgba(255, 255, 255, 180));
+      break;
+    }
+    case WallThing::kScroll: {  // a hanging scroll with a few brush strokes
+      float h = rng.Range(20.0f, 26.0f);
+      shadowed(cx - 6, cy - h * 0.5f, cx + 6, cy + h * 0.5f, Rgb(235, 225, 195));
+      FillRect(r, cx - 7, cy - h * 0.5f - 1, cx + 7, cy - h * 0.5f + 1, Rgb(110, 60, 30));
+      FillRect(r, cx - 7, cy + h * 0.5f - 1, cx + 7, cy + h * 0.5f + 1, Rgb(110, 60, 30));
+      for (int k = 0; k < 4; ++k) {
+        float y = cy - h * 0.35f + k * h * 0.2f;
+        DrawLine(r, cx - rng.Range(1.0f, 3.0f), y, cx + rng.Range(1.0f, 3.0f),
+                 y + rng.Range(1.0f, 3.0f), 1.3f, Rgb(30, 25, 25));
+      }
+      if (rng.Chance(0.5f))
+        FillRect(r, cx + 1, cy + h * 0.3f, cx + 4, cy + h * 0.3f + 3, Rgb(200, 40, 30));
+      break;
+    }
+    case WallThing::kCavePainting: {  // hands and a beast in ochre
+      Color ochre = standOut(rng.Chance(0.5f) ? Rgb(170, 70, 40) : Rgb(200, 140, 60));
+      if (rng.Chance(0.5f)) {
+        for (int k = 0; k < rng.Int(1, 3); ++k) {
+          float hx = cx - 8 + k * 7.0f, hy = cy + rng.Range(-3.0f, 3.0f);
+          FillEllipse(r, hx, hy + 2, 3.0f, 3.5f, ochre);
+          for (int f = 0; f < 4; ++f)
+            DrawLine(r, hx - 2.5f + f * 1.7f, hy, hx - 3.0f + f * 2.0f, hy - 5.0f, 1.0f, ochre);
+        }
+      } else {
+        FillEllipse(r, cx, cy, 8.0f, 4.0f, ochre);
+        FillEllipse(r, cx + 8, cy - 3, 3.0f, 2.5f, ochre);
+        for (int f = 0; f < 4; ++f)
+          DrawLine(r, cx - 6 + f * 4.0f, cy + 2, cx - 7 + f * 4.0f, cy + 8, 1.2f, ochre);
+        DrawLine(r, cx + 9, cy - 5, cx + 12, cy - 9, 1.0f, ochre);
+      }
+      break;
+    }
+    case WallThing::kMoss: {
+      for (int k = 0; k < 14; ++k) {
+        float x = cx + rng.Range(-10.0f, 10.0f), y = cy + rng.Range(-7.0f, 7.0f);
+        FillEllipse(r, x, y, rng.Range(2.0f, 4.0f), rng.Range(1.5f, 3.0f),
+                    Shade(Rgb(80, 115, 50), rng.Range(0.7f, 1.3f)));
+      }
+      break;
+    }
+    case WallThing::kWeb: {
+      Color silk = Rgba(235, 235, 235, rng.Int(110, 190));
+      float rad = rng.Range(7.0f, 14.0f);
+      for (int k = 0; k < 8; ++k) {
+        float ang = k * 0.785f + rng.Range(-0.1f, 0.1f);
+        DrawLine(r, cx, cy, cx + std::cos(ang) * rad, cy + std::sin(ang) * rad, 0.8f, silk);
+      }
+      for (float q = 0.35f; q < 1.0f; q += 0.3f)
+        StrokeEllipse(r, cx, cy, rad * q, rad * q, 0.8f, silk);
+      FillCircle(r, cx + rad * 0.3f, cy + rad * 0.2f, 1.6f, Rgb(30, 25, 25));
+      break;
+    }
+    case WallThing::kPan: {
+      FillCircle(r, cx, cy - 9, 1.2f, Rgb(60, 55, 50));
+      FillRect(r, cx - 1.2f, cy - 9, cx + 1.2f, cy - 2, Rgb(70, 70, 75));
+      Color metal =
+          standOut(Shade(rng.Chance(0.5f) ? Rgb(185, 110, 60) : Rgb(120, 120, 125), tone));
+      FillCircle(r, cx, cy + 4, 7.0f * k, Shade(metal, 0.7f));
+      FillCircle(r, cx, cy + 4, 5.5f * k, metal);
+      FillEllipse(r, cx - 2, cy + 2, 2.0f, 1.2f, Shade(metal, 1.4f));
+      break;
+    }
   }
 }
 
@@ -742,16 +1429,76 @@ void PaintStove(Raster& r, float x, float yFloor, float w, float h) {
   for (int i = 0; i < 4; ++i) FillCircle(r, x + 8 + i * (w - 16) / 3.0f, yFloor - h + 12, 3, Rgb(40, 40, 40));
 }
 
-void PaintCabinets(Raster& r, Rc a, Color wood, uint32_t seed) {
+void PaintCabinets(Raster& r, Rc a, Color wood, uint32_t seed, bool distinct) {
   FillRect(r, a.x0 + 3, a.y1, a.x1 + 3, a.y1 + 5, Rgba(0, 0, 0, 70));
   float w = a.x1 - a.x0;
   int n = std::max(1, int(w / 40));
   float dw = w / n;
+  Rng rng(seed, 59);
   for (int i = 0; i < n; ++i) {
     Rc d{a.x0 + i * dw + 1, a.y0, a.x0 + (i + 1) * dw - 1, a.y1};
-    PaintPlanks(r, d, wood, true, dw / 2.0f, seed + uint32_t(i));
-    StrokeRect(r, d.x0 + 4, d.y0 + 4, d.x1 - 4, d.y1 - 4, 1.5f, Shade(wood, 0.7f));
-    FillRoundRect(r, (i % 2 ? d.x0 + 6 : d.x1 - 9), (d.y0 + d.y1) * 0.5f - 5, (i % 2 ? d.x0 + 9 : d.x1 - 6), (d.y0 + d.y1) * 0.5f + 5, 1.5f, Rgb(200, 190, 160));
+    if (!distinct) {
+      PaintPlanks(r, d, wood, true, dw / 2.0f, seed + uint32_t(i));
+      StrokeRect(r, d.x0 + 4, d.y0 + 4, d.x1 - 4, d.y1 - 4, 1.5f, Shade(wood, 0.7f));
+      FillRoundRect(r, (i % 2 ? d.x0 + 6 : d.x1 - 9), (d.y0 + d.y1) * 0.5f - 5,
+                    (i % 2 ? d.x0 + 9 : d.x1 - 6), (d.y0 + d.y1) * 0.5f + 5, 1.5f,
+                    Rgb(200, 190, 160));
+      continue;
+    }
+    // Doors replaced and mended over the years: each its own wood, panel and handle, and
+    // what has been stuck on it.
+    Color own = Weathered(wood, seed, i, 0, 0.8f, 1.15f);
+    PaintPlanks(r, d, own, true, dw / rng.Range(1.5f, 3.0f), seed + uint32_t(i));
+    float inset = rng.Range(3.0f, 7.0f);
+    float dh = d.y1 - d.y0;
+    if (rng.Chance(0.4f) && dh > 30) {  // glazed: cups and plates on the shelves inside
+      Rc g{d.x0 + inset, d.y0 + inset, d.x1 - inset, d.y1 - inset};
+      FillRect(r, g.x0, g.y0, g.x1, g.y1, Shade(own, 0.35f));
+      for (float sy = g.y0 + (g.y1 - g.y0) * 0.5f; sy <= g.y1; sy += (g.y1 - g.y0) * 0.5f) {
+        FillRect(r, g.x0, sy - 1.5f, g.x1, sy, Shade(own, 0.8f));
+        for (float px = g.x0 + rng.Range(1.0f, 4.0f); px < g.x1 - 5; px += rng.Range(5.0f, 9.0f)) {
+          Color ware =
+              rng.Chance(0.4f) ? Rgb(235, 235, 225) : FromHsv(rng.Range(0.0f, 360.0f), 0.5f, 0.8f);
+          if (rng.Chance(0.5f))
+            FillRoundRect(r, px, sy - 8, px + 5, sy - 1.5f, 1.5f, ware);
+          else
+            FillEllipse(r, px + 3, sy - 6, 3.0f, 4.5f, ware);
+        }
+      }
+      FillRect(r, g.x0, g.y0, g.x1, g.y1, Rgba(200, 220, 230, 40));
+      DrawLine(r, g.x0 + 2, g.y1 - 3, g.x0 + 9, g.y0 + 3, 1.0f, Rgba(255, 255, 255, 90));
+      StrokeRect(r, g.x0, g.y0, g.x1, g.y1, 1.5f, Shade(own, 0.7f));
+    } else if (rng.Chance(0.5f)) {
+      StrokeRect(r, d.x0 + inset, d.y0 + inset, d.x1 - inset, d.y1 - inset, 1.5f, Shade(own, 0.7f));
+    } else {  // two panels
+      float split = d.y0 + dh * rng.Range(0.35f, 0.6f);
+      StrokeRect(r, d.x0 + inset, d.y0 + inset, d.x1 - inset, split - 2, 1.5f, Shade(own, 0.7f));
+      StrokeRect(r, d.x0 + inset, split + 2, d.x1 - inset, d.y1 - inset, 1.5f, Shade(own, 0.7f));
+    }
+    bool hingeLeft = rng.Chance(0.5f);
+    float hx = hingeLeft ? d.x1 - 8 : d.x0 + 8, hy = d.y0 + dh * rng.Range(0.3f, 0.7f);
+    Color metal = rng.Chance(0.5f) ? Rgb(200, 190, 160) : Rgb(120, 115, 110);
+    switch (rng.Int(0, 2)) {
+      case 0:
+        FillRoundRect(r, hx - 1.5f, hy - 6, hx + 1.5f, hy + 6, 1.5f, metal);
+        break;
+      case 1:
+        FillCircle(r, hx, hy, 2.6f, metal);
+        FillCircle(r, hx - 0.7f, hy - 0.7f, 0.9f, Shade(metal, 1.3f));
+        break;
+      default:
+        StrokeEllipse(r, hx, hy + 3, 3.0f, 3.5f, 1.2f, metal);
+        FillCircle(r, hx, hy, 1.5f, metal);
+        break;
+    }
+    if (rng.Chance(0.35f)) {  // a label or a note
+      float nx = rng.Range(d.x0 + 4, std::max(d.x0 + 5, d.x1 - 16)),
+            ny = rng.Range(d.y0 + 4, std::max(d.y0 + 5, d.y1 - 14));
+      FillRect(r, nx, ny, nx + 11, ny + 9,
+               rng.Chance(0.5f) ? Rgb(235, 230, 200) : Rgb(240, 220, 120));
+      for (float ly = ny + 3; ly < ny + 8; ly += 2)
+        FillRect(r, nx + 2, ly, nx + 9, ly + 0.8f, Rgba(60, 60, 80, 160));
+    }
   }
 }
 
@@ -899,7 +1646,8 @@ void PaintAquarium(Raster& r, Rc a, uint32_t seed) {
 }
 
 // ---- outdoor pieces ---------------------------------------------------------------------
-void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color leaf, uint32_t seed) {
+void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color leaf, uint32_t seed,
+               bool distinct) {
   Rng rng(seed, 11);
   Color bark = k == TreeKind::kDead ? Rgb(70, 60, 55) : Rgb(95, 70, 45);
   float tw = h * 0.07f;
@@ -909,9 +1657,30 @@ void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color lea
     for (int i = 0; i < 4; ++i) {
       float t = i / 4.0f;
       float yb = yBottom - h * 0.15f - t * h * 0.7f, wd = h * (0.32f - t * 0.06f);
-      ShadePolygon(r, {{x - wd, yb}, {x + wd, yb}, {x, yb - h * 0.35f}}, [&](int px, int py) {
-        float n = ValueNoise(seed, px * 0.2f, py * 0.2f);
-        return Shade(leaf, (px < x ? 0.8f : 1.05f) * (0.8f + 0.35f * n));
+      if (!distinct) {
+        ShadePolygon(r, {{x - wd, yb}, {x + wd, yb}, {x, yb - h * 0.35f}}, [&](int px, int py) {
+          float n = ValueNoise(seed, px * 0.2f, py * 0.2f);
+          return Shade(leaf, (px < x ? 0.8f : 1.05f) * (0.8f + 0.35f * n));
+        });
+        continue;
+      }
+      // Each tier of branches its own: ragged tips, its own shade, a lighter tip here and there.
+      std::vector<Pt> tier;
+      int tips = rng.Int(4, 7);
+      float top = yb - h * 0.35f;
+      tier.push_back({x, top});
+      for (int side = 1; side >= -1; side -= 2)
+        for (int j = 1; j <= tips; ++j) {
+          float f = side > 0 ? float(j) / tips : 1.0f - float(j - 1) / tips;
+          float px = x + side * wd * f, py = top + (yb - top) * f;
+          tier.push_back({px + side * rng.Range(0.0f, 5.0f), py + rng.Range(0.0f, 4.0f)});
+          tier.push_back({px - side * rng.Range(3.0f, 8.0f), py - rng.Range(2.0f, 6.0f)});
+        }
+      float tone = rng.Range(0.75f, 1.2f);
+      Color own = HueShift(leaf, rng.Range(-15.0f, 15.0f));
+      ShadePolygon(r, tier, [&](int px, int py) {
+        float n = ValueNoise(seed + uint32_t(i), px * 0.2f, py * 0.2f);
+        return Shade(own, tone * (px < x ? 0.8f : 1.05f) * (0.75f + 0.45f * n));
       });
     }
     return;
@@ -936,20 +1705,23 @@ void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color lea
   }
   if (k == TreeKind::kDead) return;
   // Crown: overlapping blobs, lit from the upper left.
-  int blobs = 14;
+  int blobs = distinct ? 22 : 14;
   for (int i = 0; i < blobs; ++i) {
     float ang = rng.Range(0.0f, 2.0f * kPi), rad = rng.Range(0.0f, h * 0.28f);
     float bx = x + std::cos(ang) * rad * 1.2f, by = yBottom - h * 0.68f + std::sin(ang) * rad * 0.8f;
-    float br = h * rng.Range(0.12f, 0.2f);
+    float br = h * (distinct ? rng.Range(0.07f, 0.17f) : rng.Range(0.12f, 0.2f));
     if (k == TreeKind::kWillow) by += h * 0.08f;
-    FillCircle(r, bx + 2, by + 3, br, Shade(leaf, 0.55f));
+    // Clumps of leaves, young and old, in sun and shade.
+    Color clump =
+        distinct ? Shade(HueShift(leaf, rng.Range(-25.0f, 20.0f)), rng.Range(0.75f, 1.25f)) : leaf;
+    FillCircle(r, bx + 2, by + 3, br, Shade(clump, 0.55f));
     ShadeRect(r, Xi(bx - br), Xi(by - br), Xi(bx + br), Xi(by + br), [&](int px, int py) {
       float dx = px + 0.5f - bx, dy = py + 0.5f - by;
       float d = std::sqrt(dx * dx + dy * dy);
       if (d > br) return Rgba(0, 0, 0, 0);
       float light = 0.75f + 0.4f * (-(dx + dy) / (br * 1.8f));
       float n = ValueNoise(seed + 3u, px * 0.35f, py * 0.35f);
-      return Shade(leaf, light * (0.8f + 0.4f * n));
+      return Shade(clump, light * (0.8f + 0.4f * n));
     });
   }
   if (k == TreeKind::kWillow)
@@ -976,7 +1748,8 @@ void PaintBush(Raster& r, float x, float yBottom, float w, Color leaf, uint32_t 
     for (int i = 0; i < 6; ++i) FillCircle(r, x + rng.Range(0.15f, 0.85f) * w, yBottom - rng.Range(0.15f, 0.45f) * w * 0.6f, 1.6f, FromHsv(rng.Range(0, 60), 0.7f, 1.0f));
 }
 
-void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int style, Color stone, uint32_t seed) {
+void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int style, Color stone,
+                     uint32_t seed, bool distinct) {
   FillEllipse(r, x + w * 0.5f + 4, yBottom, w * 0.7f, 3.5f, Rgba(0, 0, 0, 100));
   auto tex = [&](int px, int py) {
     float n = Fbm(seed, px * 0.15f, py * 0.15f, 3);
@@ -1001,12 +1774,25 @@ void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int st
   } else {  // pointed obelisk-like slab
     ShadePolygon(r, {{x, yBottom}, {x + w, yBottom}, {x + w * 0.85f, yBottom - h * 0.85f}, {x + w * 0.5f, yBottom - h}, {x + w * 0.15f, yBottom - h * 0.85f}}, tex);
   }
-  // Engraved lines.
+  // Engraved lines: each stone its own name and dates.
+  Rng rng(seed, 101);
+  int lines = distinct ? rng.Int(2, 5) : 3;
   if (style % 3 != 1)
-    for (int i = 0; i < 3; ++i) {
-      float ly = yBottom - h * 0.6f + i * h * 0.12f;
-      DrawLine(r, x + w * 0.25f, ly, x + w * (0.75f - 0.1f * i), ly, 1.0f, Shade(stone, 0.45f));
+    for (int i = 0; i < lines; ++i) {
+      float ly = yBottom - h * (distinct ? 0.66f : 0.6f) + i * h * (distinct ? 0.1f : 0.12f);
+      float x0 = distinct ? w * rng.Range(0.2f, 0.35f) : w * 0.25f;
+      float x1 = distinct ? w * rng.Range(0.55f, 0.8f) : w * (0.75f - 0.1f * i);
+      DrawLine(r, x + x0, ly, x + x1, ly, 1.0f, Shade(stone, 0.45f));
     }
+  if (distinct && rng.Chance(0.4f)) {  // a crack, or a wreath's faded ribbon
+    float cx = x + w * rng.Range(0.3f, 0.7f);
+    if (rng.Chance(0.5f))
+      DrawLine(r, cx, yBottom - h * 0.9f, cx + rng.Range(-6.0f, 6.0f), yBottom - h * 0.4f, 1.2f,
+               Shade(stone, 0.35f));
+    else
+      FillCircle(r, cx, yBottom - h * 0.25f, w * 0.18f,
+                 FromHsv(rng.Range(0.0f, 360.0f), 0.5f, 0.6f));
+  }
   FillRect(r, x - 3, yBottom - 4, x + w + 3, yBottom, Shade(stone, 0.75f));
 }
 
@@ -1185,7 +1971,8 @@ void AddGlow(Scene& s, float x, float y, float radius, float strength) {
       if (d >= 1.0f) continue;
       float k = (1.0f - d) * (1.0f - d);
       float& l = s.light[size_t(py) * size_t(s.w) + size_t(px)];
-      l = std::min(1.35f, l + strength * k);
+      // A shade never turns anything black.
+      l = strength < 0.0f ? std::max(0.35f, l + strength * k) : std::min(1.35f, l + strength * k);
     }
 }
 

@@ -11,14 +11,21 @@ namespace mediagen {
 
 struct Rc { float x0, y0, x1, y1; };
 
-// Textures filling a rectangle.
-void PaintPlanks(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed);
-void PaintBricks(Raster& r, Rc a, Color brick, Color mortar, float bw, float bh, uint32_t seed);
-void PaintStones(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed);
-void PaintTiles(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, uint32_t seed);
-void PaintWallpaper(Raster& r, Rc a, Color base, Color accent, int pattern, uint32_t seed);
-void PaintPlaster(Raster& r, Rc a, Color base, float grain, uint32_t seed);
-void PaintRock(Raster& r, Rc a, Color base, uint32_t seed);
+// Textures filling a rectangle. distinct: every plank, board, brick, stone or tile visibly its
+// own, so that no part of the wall looks like another part (the walls of pieces pictures).
+void PaintPlanks(Raster& r, Rc a, Color base, bool vertical, float plank, uint32_t seed,
+                 bool distinct = false);
+void PaintBricks(Raster& r, Rc a, Color brick, Color mortar, float bw, float bh, uint32_t seed,
+                 bool distinct = false);
+void PaintStones(Raster& r, Rc a, Color stone, Color mortar, float size, uint32_t seed,
+                 bool distinct = false);
+void PaintTiles(Raster& r, Rc a, Color c1, Color c2, float size, Color grout, uint32_t seed,
+                bool distinct = false);
+void PaintWallpaper(Raster& r, Rc a, Color base, Color accent, int pattern, uint32_t seed,
+                    bool distinct = false);
+void PaintPlaster(Raster& r, Rc a, Color base, float grain, uint32_t seed, bool distinct = false);
+// distinct: beds of rock of their own colours, veins, cracks and seeping water.
+void PaintRock(Raster& r, Rc a, Color base, uint32_t seed, bool distinct = false);
 void PaintGrass(Raster& r, Rc a, Color base, uint32_t seed);
 // Floors seen in perspective from a horizon line at a.y0.
 void PaintFloorPlanks(Raster& r, Rc a, Color base, uint32_t seed);
@@ -31,14 +38,16 @@ enum class Daytime { kDay, kDusk, kNight };
 void PaintSky(Raster& r, Rc a, Daytime t, uint32_t seed, bool clouds = true, float coverage = 0.35f);
 void PaintHills(Raster& r, Rc a, Color c, float roughness, uint32_t seed);
 // Heaped fair-weather clouds with lit tops and shaded bellies, spread over the rectangle.
-void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed);
+void PaintCumulus(Raster& r, Rc a, Daytime t, uint32_t seed, float areaPerCloud = 2600.0f);
 // A branch reaching in from the top corner (left or right), leafy unless leaf.a is 0.
 void PaintOverhang(Raster& r, float w, bool left, float reach, Color leaf, uint32_t seed);
-void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed);
+// distinct: reflections and drifting weed, so that no stretch of the water is like another.
+void PaintWater(Raster& r, Rc a, Color deep, Color light, uint32_t seed, bool distinct = false);
 void PaintFogBand(Raster& r, Rc a, Color c, uint32_t seed);
 
 // Room pieces.
-void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curtains, Color curtain, uint32_t seed);
+void PaintWindow(Raster& r, Rc a, Daytime t, Color frame, bool arched, bool curtains, Color curtain,
+                 uint32_t seed, bool distinct = false);  // distinct: curtains of their own folds
 void PaintDoor(Raster& r, Rc a, Color wood, uint32_t seed);
 void PaintShelf(Raster& r, float x0, float x1, float y, Color wood);
 void PaintBookcase(Raster& r, Rc a, Color wood, uint32_t seed);  // rows of books
@@ -56,17 +65,46 @@ void PaintCrate(Raster& r, float x, float yBottom, float s, Color wood, uint32_t
 void PaintChest(Raster& r, float x, float yBottom, float w, float h, Color wood);
 void PaintBed(Raster& r, float x0, float x1, float yFloor, Color blanket, uint32_t seed);
 void PaintPew(Raster& r, float x0, float x1, float yFloor, Color wood);
-void PaintColumn(Raster& r, float x, float w, float yTop, float yBottom, Color stone);
+// distinctSeed: not 0 for a column of veined, stained marble of its own.
+void PaintColumn(Raster& r, float x, float w, float yTop, float yBottom, Color stone,
+                 uint32_t distinctSeed = 0u);
 void PaintPedestal(Raster& r, float x, float w, float yTop, float yBottom, Color stone);
-void PaintCurtain(Raster& r, Rc a, Color c, bool leftSide);
-void PaintBars(Raster& r, Rc a, float spacing, Color metal);
+// distinctSeed: not 0 for a curtain whose every fold is its own (pieces pictures).
+void PaintCurtain(Raster& r, Rc a, Color c, bool leftSide, uint32_t distinctSeed = 0u);
+// distinctSeed: not 0 for bars each rusted its own way, with straps and a lock.
+void PaintBars(Raster& r, Rc a, float spacing, Color metal, uint32_t distinctSeed = 0u);
 void PaintChalkboard(Raster& r, Rc a, uint32_t seed);
+// Small painted details, each about 25 pixels across, centred on (cx, cy), taking their
+// colours from what they are painted on: a cloud, ripples with a leaf or lily pads afloat,
+// stones or fallen leaves; on a wall something small that belongs there.
+void PaintCloudlet(Raster& r, float cx, float cy, float size, Color sky, uint32_t seed);
+void PaintRipples(Raster& r, float cx, float cy, Color water, bool lilies, uint32_t seed);
+void PaintGroundBits(Raster& r, float cx, float cy, Color ground, uint32_t seed);
+enum class WallThing {
+  kNote,
+  kCalendar,
+  kPicture,
+  kPoster,
+  kHorseshoe,
+  kHook,
+  kMirror,
+  kScroll,
+  kCavePainting,
+  kMoss,
+  kWeb,
+  kPan
+};
+// wall: the wall's colour there.
+void PaintWallThing(Raster& r, WallThing kind, float cx, float cy, Color wall, uint32_t seed);
+// Marks scratched into a wall: days counted in fives, little drawings; about one to each
+// spacing x spacing.
+void PaintScratches(Raster& r, Rc a, float spacing, Color c, uint32_t seed);
 void PaintPipes(Raster& r, Rc a, Color metal, uint32_t seed);
 void PaintMirror(Raster& r, Rc a, Color frame, Color reflect);
 void PaintBarberChair(Raster& r, float x, float yFloor, float s, Color seat);
 void PaintBarberPole(Raster& r, float x, float y, float h);
 void PaintStove(Raster& r, float x, float yFloor, float w, float h);
-void PaintCabinets(Raster& r, Rc a, Color wood, uint32_t seed);
+void PaintCabinets(Raster& r, Rc a, Color wood, uint32_t seed, bool distinct = false);
 void PaintFireplace(Raster& r, Rc a, Color stone, uint32_t seed);
 void PaintStainedGlass(Raster& r, Rc a, uint32_t seed);
 void PaintRafters(Raster& r, int w, float hz, Color wood);
@@ -77,9 +115,13 @@ void PaintAquarium(Raster& r, Rc a, uint32_t seed);
 
 // Outdoor pieces.
 enum class TreeKind { kLeafy, kPine, kDead, kWillow };
-void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color leaf, uint32_t seed);
+// distinct: every tier of a pine and every clump of leaves its own shape and shade.
+void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color leaf, uint32_t seed,
+               bool distinct = false);
 void PaintBush(Raster& r, float x, float yBottom, float w, Color leaf, uint32_t seed);
-void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int style, Color stone, uint32_t seed);
+// distinct: every stone its own inscription, and some cracked or with flowers.
+void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int style, Color stone,
+                     uint32_t seed, bool distinct = false);
 void PaintFence(Raster& r, float x0, float x1, float yBottom, float h, bool iron, Color c);
 void PaintBench(Raster& r, float x, float yBottom, float w, Color wood);
 void PaintLampPost(Raster& r, float x, float yBottom, float h, bool lit);

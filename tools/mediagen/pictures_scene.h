@@ -76,6 +76,7 @@ struct Scene {
   float zoom = 1.0f;               // close-ups show everything larger
   std::vector<Obstacle> obstacles;
   std::vector<Obstacle> fixtures;  // painted things on the walls (windows, mirrors, boards)
+  std::vector<Obstacle> backdrops;  // painted skies inside (a stage's cloth): clouds may be added
   Color shelfColor = Rgb(125, 85, 50);  // shelves added to bare walls
 };
 

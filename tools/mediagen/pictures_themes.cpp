@@ -142,7 +142,7 @@ void Attic(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
   Color wood = Rgb(150, 105, 65);
-  PaintPlanks(bg, {0, 0, c.W, hz}, wood, true, 22.0f, Sub(c, 1));
+  PaintPlanks(bg, {0, 0, c.W, hz}, wood, true, 22.0f, Sub(c, 1), c.dense);
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(140, 95, 55), Sub(c, 2));
   PaintRafters(bg, int(c.W), hz, Rgb(120, 80, 45));
   Baseboard(c, hz, Rgb(100, 65, 40));
@@ -192,7 +192,7 @@ void Park(Ctx& c) {
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.8f, hz * 0.3f, 12);
   else FillRadialGradient(bg, c.W * 0.15f, hz * 0.25f, 40, Rgba(255, 250, 210, 230), Rgba(255, 250, 210, 0));
-  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60));
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60), 1500.0f);
   PaintHills(bg, {0, hz - 45, c.W, hz + 4}, Rgb(80, 125, 85), 1.5f, Sub(c, 2));
   PaintHills(bg, {0, hz - 22, c.W, hz + 6}, Rgb(70, 135, 70), 3.0f, Sub(c, 3));
   PaintGrass(bg, {0, hz, c.W, c.H}, Rgb(90, 150, 60), Sub(c, 4));
@@ -214,7 +214,7 @@ void Park(Ctx& c) {
     float foot = hz + rng.Range(4.0f, 18.0f);
     TreeKind kind = rng.Chance(0.25f) ? TreeKind::kPine : TreeKind::kLeafy;
     float hue = rng.Range(85, 130), value = rng.Range(0.45f, 0.65f);
-    PaintTree(bg, tx, foot, th, kind, FromHsv(hue, 0.55f, value), Sub(c, 10 + i));
+    PaintTree(bg, tx, foot, th, kind, FromHsv(hue, 0.55f, value), Sub(c, 10 + i), true);
     Obstruct(c, tx - th * 0.1f, foot - th * 0.55f, tx + th * 0.1f, foot);
   }
   bool pond = c.position % 3 == 1 || c.overview;
@@ -260,7 +260,7 @@ void Library(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.64f, 0.76f);
   Color wood = Rgb(110, 70, 40);
-  PaintPlanks(bg, {0, 0, c.W, hz}, Rgb(120, 80, 50), true, 30.0f, Sub(c, 1));
+  PaintPlanks(bg, {0, 0, c.W, hz}, Rgb(120, 80, 50), true, 30.0f, Sub(c, 1), c.dense);
   PaintCarpet(bg, {0, hz, c.W, c.H}, Rgb(130, 30, 35), Rgb(200, 160, 70), Sub(c, 2));
   int n = c.overview ? 5 : (c.dense ? 4 : 3);
   std::vector<float> sl = Slots(c, 8, c.W - 8, n);
@@ -277,7 +277,8 @@ void Library(Ctx& c) {
         // Whole rows of books, cupboards under them.
         float y1 = 18 + 34.0f * std::floor((hz - 6 - 18 + 1) / 34.0f) - 1;
         PaintBookcase(bg, {x0, 18, x1, y1}, wood, Sub(c, 10 + i));
-        if (hz - 6 - y1 > 6) PaintCabinets(bg, {x0 - 4, y1, x1 + 4, hz - 6}, Shade(wood, 1.2f), Sub(c, 70 + i));
+        if (hz - 6 - y1 > 6)
+          PaintCabinets(bg, {x0 - 4, y1, x1 + 4, hz - 6}, Shade(wood, 1.2f), Sub(c, 70 + i), true);
       } else {
         PaintBookcase(bg, {x0, 18, x1, hz - 6}, wood, Sub(c, 10 + i));
       }
@@ -304,8 +305,9 @@ void Library(Ctx& c) {
 void Tavern(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
-  PaintStones(bg, {0, hz * 0.55f, c.W, hz}, Rgb(140, 125, 105), Rgb(70, 60, 50), 22, Sub(c, 1));
-  PaintPlaster(bg, {0, 0, c.W, hz * 0.55f}, Rgb(215, 195, 155), 0.1f, Sub(c, 2));
+  PaintStones(bg, {0, hz * 0.55f, c.W, hz}, Rgb(140, 125, 105), Rgb(70, 60, 50), 22, Sub(c, 1),
+              c.dense);
+  PaintPlaster(bg, {0, 0, c.W, hz * 0.55f}, Rgb(215, 195, 155), 0.1f, Sub(c, 2), c.dense);
   for (float x = 20; x < c.W; x += 90) FillRect(bg, x, 0, x + 10, hz * 0.55f, Rgb(90, 60, 35));
   FillRect(bg, 0, hz * 0.55f - 8, c.W, hz * 0.55f, Rgb(90, 60, 35));
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(110, 75, 45), Sub(c, 3));
@@ -348,7 +350,7 @@ void Tavern(Ctx& c) {
 void Museum(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.62f, 0.74f);
-  PaintPlaster(bg, {0, 0, c.W, hz}, Rgb(225, 215, 195), 0.06f, Sub(c, 1));
+  PaintPlaster(bg, {0, 0, c.W, hz}, Rgb(225, 215, 195), 0.06f, Sub(c, 1), c.dense);
   FillRect(bg, 0, hz * 0.15f, c.W, hz * 0.15f + 6, Rgb(190, 170, 130));
   PaintFloorChecker(bg, {0, hz, c.W, c.H}, Rgb(230, 225, 215), Rgb(90, 85, 80), Sub(c, 2));
   Baseboard(c, hz, Rgb(150, 140, 120));
@@ -356,7 +358,7 @@ void Museum(Ctx& c) {
   std::vector<float> sl = Slots(c, 0, c.W, n);
   for (int i = 0; i < n; ++i) {
     float x0 = sl[size_t(i)], x1 = sl[size_t(i) + 1];
-    PaintColumn(bg, x0 - 1, 18, 0, hz, Rgb(225, 220, 205));
+    PaintColumn(bg, x0 - 1, 18, 0, hz, Rgb(225, 220, 205), c.dense ? Sub(c, uint32_t(80 + i)) : 0u);
     Fixture(c, x0 - 1, 0, x0 + 17, hz);
     float pw = (x1 - x0) - 50;
     if (pw > 40) PaintPainting(bg, {x0 + 30, hz * 0.22f, x0 + 30 + pw, hz * 0.22f + pw * 0.65f},
@@ -393,7 +395,7 @@ void Theatre(Ctx& c) {
   if (c.position % 2) {
     PaintSky(bg, {0, 0, c.W, hz}, Daytime::kNight, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
     PaintMoon(bg, c.W * 0.5f, hz * 0.3f, 16);
-    if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz * 0.5f}, Daytime::kNight, Sub(c, 62));
+    if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz * 0.8f}, Daytime::kNight, Sub(c, 62));
     PaintHills(bg, {0, hz * 0.5f, c.W, hz}, Rgb(40, 50, 80), 2, Sub(c, 2));
     if (c.dense) {
       // A busier backdrop: a row of houses with lit windows.
@@ -418,24 +420,48 @@ void Theatre(Ctx& c) {
     PaintSky(bg, {0, 0, c.W, hz}, Daytime::kDusk, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
     if (c.dense) {
       PaintCumulus(bg, {0, 0, c.W, hz * 0.6f}, Daytime::kDusk, Sub(c, 61));
-      for (int i = 0; i < 9; ++i) PaintTree(bg, c.W * (0.02f + 0.12f * i), hz - 8, 60, TreeKind::kPine, Rgb(45, 70, 62), Sub(c, 70 + i));
+      for (int i = 0; i < 9; ++i)
+        PaintTree(bg, c.W * (0.02f + 0.12f * i), hz - 8, 60, TreeKind::kPine, Rgb(45, 70, 62),
+                  Sub(c, 70 + i), true);
     }
     for (int i = 0; i < 6; ++i) PaintTree(bg, c.W * (0.1f + 0.16f * i), hz, 90, TreeKind::kPine, Rgb(60, 90, 70), Sub(c, 3 + i));
   }
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(125, 85, 50), Sub(c, 4));
   FillRect(bg, 0, hz, c.W, hz + 3, Rgb(60, 40, 25));
   Color red = Rgb(160, 25, 35);
-  PaintCurtain(bg, {0, 0, c.W * 0.28f, hz + 4}, red, true);
-  PaintCurtain(bg, {c.W * 0.72f, 0, c.W, hz + 4}, red, false);
+  PaintCurtain(bg, {0, 0, c.W * 0.28f, hz + 4}, red, true, c.dense ? Sub(c, 66) : 0u);
+  PaintCurtain(bg, {c.W * 0.72f, 0, c.W, hz + 4}, red, false, c.dense ? Sub(c, 67) : 0u);
   Fixture(c, 0, 0, c.W * 0.28f, hz + 4);
   Fixture(c, c.W * 0.72f, 0, c.W, hz + 4);
   Fixture(c, 0, 0, c.W, 34);
-  ShadeRect(bg, 0, 0, int(c.W), 30, [&](int x, int) { return Shade(red, 0.7f + 0.3f * std::sin(x * 0.25f)); });
-  for (float x = 0; x < c.W; x += 24) FillEllipse(bg, x + 12, 30, 12, 8, Shade(red, 0.8f));
+  if (c.dense) {
+    // The pelmet hangs in swags of its own widths, worn in places.
+    Rng swag(Sub(c, 68), 1);
+    std::vector<float> pleats;
+    for (float x = -10; x < c.W + 10; x += swag.Range(6.0f, 13.0f)) pleats.push_back(x);
+    ShadeRect(bg, 0, 0, int(c.W), 30, [&](int x, int y) {
+      size_t k = size_t(std::upper_bound(pleats.begin(), pleats.end(), float(x)) - pleats.begin());
+      k = std::max<size_t>(1, std::min(k, pleats.size() - 1));
+      float t = (x - pleats[k - 1]) / (pleats[k] - pleats[k - 1]);
+      float worn = Fbm(Sub(c, 69), x * 0.06f, y * 0.1f, 3);
+      return Shade(red, (0.7f + 0.3f * std::sin(t * 3.14159f)) * (0.8f + 0.4f * worn));
+    });
+    for (float x = 0; x < c.W;) {
+      float w = swag.Range(16.0f, 32.0f);
+      FillEllipse(bg, x + w * 0.5f, 30, w * 0.5f, swag.Range(6.0f, 11.0f),
+                  Shade(red, swag.Range(0.7f, 0.95f)));
+      x += w;
+    }
+  } else {
+    ShadeRect(bg, 0, 0, int(c.W), 30,
+              [&](int x, int) { return Shade(red, 0.7f + 0.3f * std::sin(x * 0.25f)); });
+    for (float x = 0; x < c.W; x += 24) FillEllipse(bg, x + 12, 30, 12, 8, Shade(red, 0.8f));
+  }
   FillRect(bg, 0, 28, c.W, 31, Rgb(220, 180, 60));
   if (c.dense) {
     c.s.skyLine = 0.0f;  // the sky is painted cloth: nothing flies there
     Fixture(c, c.W * 0.28f, 31, c.W * 0.72f, hz);
+    c.s.backdrops.push_back({c.W * 0.28f, 31, c.W * 0.72f, hz * (c.position % 2 ? 0.75f : 0.55f)});
   }
   // Footlights and, in front, rows of seats.
   for (float x = 15; x < c.W; x += 40) {
@@ -464,7 +490,8 @@ void Theatre(Ctx& c) {
 void Motel(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
-  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(110, 140, 120), Rgb(160, 180, 140), c.position % 4, Sub(c, 1));
+  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(110, 140, 120), Rgb(160, 180, 140), c.position % 4,
+                 Sub(c, 1), c.dense);
   PaintCarpet(bg, {0, hz, c.W, c.H}, Rgb(120, 80, 70), Rgb(90, 60, 50), Sub(c, 2));
   ShadeRect(bg, 0, int(hz), int(c.W), int(c.H), [&](int x, int y) { return Shade(Rgb(125, 90, 75), 0.85f + 0.2f * HashNoise(Sub(c, 9), x, y)); });
   Baseboard(c, hz, Rgb(90, 70, 55));
@@ -473,7 +500,9 @@ void Motel(Ctx& c) {
   PaintBed(bg, left ? bedX : bedX + 180, left ? bedX + 180 : bedX, hz + 40, FromHsv(c.rng.Range(0, 360), 0.45f, 0.6f), Sub(c, 3));
   Obstruct(c, bedX, hz + 40 - 72, bedX + 180, hz + 40);
   float wx = left ? c.W * 0.62f : c.W * 0.12f;
-  PaintWindow(bg, {wx, 28, wx + 90, hz * 0.68f}, c.time == Daytime::kDay ? Daytime::kDusk : Daytime::kNight, Rgb(200, 200, 195), false, true, Rgb(150, 110, 60), Sub(c, 4));
+  PaintWindow(bg, {wx, 28, wx + 90, hz * 0.68f},
+              c.time == Daytime::kDay ? Daytime::kDusk : Daytime::kNight, Rgb(200, 200, 195), false,
+              true, Rgb(150, 110, 60), Sub(c, 4), c.dense);
   Fixture(c, wx - 6, 22, wx + 96, hz * 0.68f + 6);
   // Blinds half down and a neon sign outside.
   for (float y = 28; y < 28 + (hz * 0.68f - 28) * 0.4f; y += 4) FillRect(bg, wx, y, wx + 90, y + 2.5f, Rgb(225, 220, 200));
@@ -500,7 +529,7 @@ void Cemetery(Ctx& c) {
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   PaintMoon(bg, c.W * c.rng.Range(0.6f, 0.9f), hz * 0.3f, 15);
-  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 40}, c.time, Sub(c, 60));
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 40}, c.time, Sub(c, 60), 1500.0f);
   PaintHills(bg, {0, hz - 40, c.W, hz + 2}, Rgb(35, 40, 55), 2, Sub(c, 2));
   // A chapel silhouette on the hill.
   float chx = c.W * c.rng.Range(0.15f, 0.4f);
@@ -530,9 +559,14 @@ void Cemetery(Ctx& c) {
       }
       float gh = rng.Range(34.0f, 50.0f) * s;
       int style = rng.Int(0, 5);
-      PaintGravestone(bg, x, y, 26 * s, gh, style, Rgb(150, 150, 145), Sub(c,
-                                                                           uint32_t(100 + row * 20 + int(x))));
-      Obstruct(c, x - 6 * s, y - gh, x + 32 * s, y);
+      // Stones of their own kinds: granite, sandstone, slate, marble.
+      static const Color kStones[4] = {Rgb(150, 150, 145), Rgb(185, 160, 120), Rgb(105, 110, 120),
+                                       Rgb(215, 212, 205)};
+      uint32_t own = Sub(c, uint32_t(100 + row * 20 + int(x)));
+      Color stone = kStones[own % 4u];
+      float gw = 26 * s * (0.8f + 0.4f * float((own >> 4) % 100u) / 100.0f);
+      PaintGravestone(bg, x, y, gw, gh, style, stone, own, true);
+      Obstruct(c, x - 6 * s, y - gh, x + gw + 6 * s, y);
     }
   }
   c.s.fogMap.assign(size_t(c.W * c.H), 0.0f);
@@ -551,13 +585,13 @@ void Cemetery(Ctx& c) {
 void Church(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.62f, 0.74f);
-  PaintStones(bg, {0, 0, c.W, hz}, Rgb(165, 155, 140), Rgb(95, 85, 75), 26, Sub(c, 1));
+  PaintStones(bg, {0, 0, c.W, hz}, Rgb(165, 155, 140), Rgb(95, 85, 75), 26, Sub(c, 1), c.dense);
   PaintFloorChecker(bg, {0, hz, c.W, c.H}, Rgb(170, 160, 145), Rgb(110, 100, 90), Sub(c, 2));
   int n = c.overview ? 4 : 3;
   std::vector<float> sl = Slots(c, 0, c.W, n);
   for (int i = 0; i < n; ++i) {
     float x0 = sl[size_t(i)], x1 = sl[size_t(i) + 1];
-    PaintColumn(bg, x0 - 6, 16, 0, hz, Rgb(180, 170, 155));
+    PaintColumn(bg, x0 - 6, 16, 0, hz, Rgb(180, 170, 155), c.dense ? Sub(c, uint32_t(80 + i)) : 0u);
     Fixture(c, x0 - 6, 0, x0 + 10, hz);
     float ww = std::min(60.0f, (x1 - x0) - 46);
     float cx = (x0 + x1) * 0.5f;
@@ -594,10 +628,10 @@ void Harbour(Ctx& c) {
   float hz = Horizon(c, 0.38f, 0.5f);
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
-  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60));
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60), 1500.0f);
   PaintHills(bg, {0, hz - 30, c.W, hz}, Rgb(110, 120, 135), 1.5f, Sub(c, 2));
   float pierY = hz + (c.H - hz) * 0.45f;
-  PaintWater(bg, {0, hz, c.W, c.H}, Rgb(30, 60, 80), Rgb(120, 150, 170), Sub(c, 3));
+  PaintWater(bg, {0, hz, c.W, c.H}, Rgb(30, 60, 80), Rgb(120, 150, 170), Sub(c, 3), c.dense);
   bool lhLeft = c.position % 2;
   PaintLighthouse(bg, lhLeft ? c.W * 0.12f : c.W * 0.88f, hz + 4, 110);
   PaintBoatHull(bg, c.W * c.rng.Range(0.25f, 0.55f), hz + 30, 120, FromHsv(c.rng.Range(0, 360), 0.5f, 0.5f), Sub(c, 4));
@@ -637,25 +671,20 @@ void Harbour(Ctx& c) {
 void SpookyHouse(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
-  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(85, 60, 90), c.dense ? Rgb(150, 115, 150) : Rgb(60, 40,
-                                                                                          65), 2, Sub(c, 1));
+  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(85, 60, 90),
+                 c.dense ? Rgb(150, 115, 150) : Rgb(60, 40, 65), 2, Sub(c, 1), c.dense);
   // Torn strips of wallpaper showing the boards beneath.
   Rng& rng = c.rng;
   for (int i = 0; i < 4; ++i) {
     float x = rng.Range(0.0f, c.W - 40), y = rng.Range(10.0f, hz - 60);
     PaintPlanks(bg, {x, y, x + rng.Range(16.0f, 34.0f), y + rng.Range(20.0f, 50.0f)}, Rgb(90, 70, 50), true, 8, Sub(c, 30 + i));
   }
-  if (c.dense)  // damp stains and the grain of old paper
-    ShadeRect(bg, 0, 0, int(c.W), int(hz), [&](int x, int y) {
-      float n = Fbm(Sub(c, 60), x * 0.025f, y * 0.025f, 4);
-      int grain = int(45.0f * HashNoise(Sub(c, 61), x, y));
-      return Rgba(35, 25, 30, n > 0.55f ? std::min(170, int((n - 0.55f) * 900.0f) + grain) : grain);
-    });
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(85, 60, 45), Sub(c, 2));
   Baseboard(c, hz, Rgb(55, 40, 35));
   bool left = c.position % 2 == 0;
   float wx = left ? c.W * 0.6f : c.W * 0.1f;
-  PaintWindow(bg, {wx, 26, wx + 80, hz * 0.7f}, Daytime::kNight, Rgb(50, 40, 40), true, true, Rgb(70, 20, 30), Sub(c, 3));
+  PaintWindow(bg, {wx, 26, wx + 80, hz * 0.7f}, Daytime::kNight, Rgb(50, 40, 40), true, true,
+              Rgb(70, 20, 30), Sub(c, 3), c.dense);
   Fixture(c, wx - 6, 20, wx + 86, hz * 0.7f + 6);
   float px = left ? c.W * 0.12f : c.W * 0.62f;
   PaintPainting(bg, {px, 30, px + 60, 110}, Rgb(120, 95, 40), Sub(c, 4), c.dense ? 0.5f : 0.16f);
@@ -679,7 +708,7 @@ void Forest(Ctx& c) {
   float hz = Horizon(c, 0.45f, 0.58f);
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), false);
-  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 20}, c.time, Sub(c, 60));
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 20}, c.time, Sub(c, 60), 1500.0f);
   Rng& rng = c.rng;
   // Layers of trees, paler with distance.
   for (int layer = 0; layer < 3; ++layer) {
@@ -688,7 +717,19 @@ void Forest(Ctx& c) {
     int count = 9 - layer * 2;
     for (int i = 0; i < count; ++i) {
       float x = rng.Range(-20.0f, c.W + 20.0f);
-      PaintTree(bg, x, hz + 6 + layer * 14, rng.Range(120.0f, 190.0f) * (0.7f + 0.2f * layer), layer == 0 ? TreeKind::kPine : (rng.Chance(0.4f) ? TreeKind::kPine : TreeKind::kLeafy), leaf, Sub(c, uint32_t(10 + layer * 20 + i)));
+      // Pieces pictures: every tree its own green, a few turning.
+      Color own = leaf;
+      if (c.dense) {
+        Rng tint(Sub(c, uint32_t(200 + layer * 20 + i)), 1);
+        own = tint.Chance(0.15f)
+                  ? Shade(FromHsv(tint.Range(25.0f, 50.0f), 0.6f, 0.55f), k * 1.3f)
+                  : Shade(FromHsv(tint.Range(75.0f, 160.0f), tint.Range(0.35f, 0.65f), 0.5f),
+                          k * tint.Range(1.0f, 1.5f));
+      }
+      PaintTree(
+          bg, x, hz + 6 + layer * 14, rng.Range(120.0f, 190.0f) * (0.7f + 0.2f * layer),
+          layer == 0 ? TreeKind::kPine : (rng.Chance(0.4f) ? TreeKind::kPine : TreeKind::kLeafy),
+          own, Sub(c, uint32_t(10 + layer * 20 + i)), c.dense);
     }
   }
   PaintGrass(bg, {0, hz + 20, c.W, c.H}, Rgb(55, 85, 45), Sub(c, 2));
@@ -713,9 +754,45 @@ void Forest(Ctx& c) {
         if (knot > 0.8f) f *= 0.6f + 2.0f * (knot - 0.8f);
         float moss = ValueNoise(Sub(c, 43), px * 0.08f, py * 0.05f);
         if (moss > 0.72f && u < 0.6f) return Shade(Rgb(85, 120, 55), f * 1.2f);
+        float lichen = ValueNoise(Sub(c, 45), px * 0.15f, py * 0.12f);
+        if (lichen > 0.78f) return Shade(Rgb(170, 180, 150), 0.7f + 0.5f * (lichen - 0.78f) * 4.0f);
       }
       return Shade(Rgb(80, 60, 45), f);
     });
+    if (c.dense) {
+      // Along the trunk: stubs of old branches, knot holes, bracket fungi and ivy, so that no
+      // stretch of it is like another.
+      Rng along(Sub(c, uint32_t(44 + i)), 1);
+      for (float y = along.Range(5.0f, 20.0f); y < foot - 20; y += along.Range(18.0f, 32.0f)) {
+        float side = along.Chance(0.5f) ? -1.0f : 1.0f;
+        float fx = x + side * tw * along.Range(0.2f, 0.8f);
+        switch (along.Int(0, 3)) {
+          case 0:  // a branch stub
+            DrawLine(bg, x + side * tw * 0.7f, y, x + side * (tw + along.Range(6.0f, 14.0f)),
+                     y - along.Range(2.0f, 8.0f), 5.0f, Rgb(70, 52, 38));
+            FillCircle(bg, x + side * (tw + 10.0f), y - 5.0f, 2.5f, Rgb(150, 120, 85));
+            break;
+          case 1:  // a knot hole
+            FillEllipse(bg, fx, y, 4.5f, 6.5f, Rgb(120, 95, 70));
+            FillEllipse(bg, fx, y + 0.5f, 3.0f, 5.0f, Rgb(25, 18, 14));
+            break;
+          case 2:  // bracket fungi
+            for (int k = 0; k < along.Int(2, 3); ++k) {
+              float by = y + k * 6.0f, bw = along.Range(5.0f, 9.0f);
+              FillEllipse(bg, x + side * (tw - 2.0f), by, bw, 3.0f, Rgb(205, 150, 80));
+              FillEllipse(bg, x + side * (tw - 2.0f), by - 1.0f, bw * 0.8f, 1.5f,
+                          Rgb(235, 200, 130));
+            }
+            break;
+          default:  // ivy
+            for (int k = 0; k < 9; ++k) {
+              float lx = fx + along.Range(-8.0f, 8.0f), ly = y + along.Range(-10.0f, 10.0f);
+              FillEllipse(bg, lx, ly, 3.0f, 2.2f, Shade(Rgb(60, 120, 50), along.Range(0.7f, 1.3f)));
+            }
+            break;
+        }
+      }
+    }
   }
   for (int i = 0; i < 3; ++i) {
     if (!c.dense) {
@@ -755,10 +832,12 @@ void Swamp(Ctx& c) {
   c.s.skyLine = hz;
   PaintSky(bg, {0, 0, c.W, hz}, c.time, Sub(c, 1), true, c.dense ? 0.6f : 0.35f);
   if (c.time == Daytime::kNight) PaintMoon(bg, c.W * 0.3f, hz * 0.35f, 12);
-  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60));
+  if (c.dense) PaintCumulus(bg, {0, 0, c.W, hz - 30}, c.time, Sub(c, 60), 1500.0f);
   PaintHills(bg, {0, hz - 30, c.W, hz + 2}, Rgb(50, 70, 55), 3, Sub(c, 2));
-  PaintWater(bg, {0, hz, c.W, c.H}, Rgb(35, 55, 35), Rgb(90, 115, 80), Sub(c, 3));
+  PaintWater(bg, {0, hz, c.W, c.H}, Rgb(35, 55, 35), Rgb(90, 115, 80), Sub(c, 3), c.dense);
   PaintLilyPads(bg, {0, hz + 10, c.W, c.H - 10}, Sub(c, 4));
+  if (c.dense)  // a pond grown over
+    for (uint32_t k = 0; k < 3; ++k) PaintLilyPads(bg, {0, hz + 14, c.W, c.H - 10}, Sub(c, 90 + k));
   Rng& rng = c.rng;
   // Muddy banks with reeds and dead trees.
   float bankY = hz + (c.H - hz) * (c.position % 2 ? 0.55f : 0.65f);
@@ -767,7 +846,9 @@ void Swamp(Ctx& c) {
   bank.push_back({c.W, c.H});
   ShadePolygon(bg, bank, [&](int x, int y) { return Shade(Rgb(85, 80, 45), 0.75f + 0.35f * Fbm(Sub(c, 6), x * 0.05f, y * 0.05f, 3)); });
   PaintGrass(bg, {0, bankY + 18, c.W, c.H}, Rgb(80, 95, 45), Sub(c, 7));
-  for (int i = 0; i < 2; ++i) PaintTree(bg, rng.Range(0.0f, c.W), hz + rng.Range(5.0f, 25.0f), rng.Range(100.0f, 150.0f), TreeKind::kWillow, Rgb(70, 95, 55), Sub(c, 8 + i));
+  for (int i = 0; i < 2; ++i)
+    PaintTree(bg, rng.Range(0.0f, c.W), hz + rng.Range(5.0f, 25.0f), rng.Range(100.0f, 150.0f),
+              TreeKind::kWillow, Rgb(70, 95, 55), Sub(c, 8 + i), c.dense);
   PaintTree(bg, c.position % 2 ? c.W * 0.85f : c.W * 0.1f, bankY + 10, 160, TreeKind::kDead, Rgb(0, 0, 0), Sub(c, 11));
   Obstruct(c, (c.position % 2 ? c.W * 0.85f : c.W * 0.1f) - 13, bankY + 10 - 90,
            (c.position % 2 ? c.W * 0.85f : c.W * 0.1f) + 13, bankY + 10);
@@ -792,9 +873,11 @@ void Swamp(Ctx& c) {
 void Prison(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.62f, 0.74f);
-  PaintStones(bg, {0, 0, c.W, hz}, Rgb(125, 125, 120), Rgb(70, 70, 68), 30, Sub(c, 1));
+  // Pieces pictures: a lighter stone, so that its blocks tell apart.
+  PaintStones(bg, {0, 0, c.W, hz}, c.dense ? Rgb(160, 155, 145) : Rgb(125, 125, 120),
+              Rgb(70, 70, 68), 30, Sub(c, 1), c.dense);
   ShadeRect(bg, 0, int(hz), int(c.W), int(c.H), [&](int x, int y) { return Shade(Rgb(105, 100, 95), 0.75f + 0.4f * Fbm(Sub(c, 2), x * 0.05f, y * 0.08f, 4)); });
-  PaintStones(bg, {0, hz, c.W, c.H}, Rgb(100, 98, 92), Rgb(60, 58, 55), 40, Sub(c, 3));
+  PaintStones(bg, {0, hz, c.W, c.H}, Rgb(100, 98, 92), Rgb(60, 58, 55), 40, Sub(c, 3), c.dense);
   Baseboard(c, hz, Rgb(70, 70, 68));
   bool left = c.position % 2 == 0;
   // A small barred window high up, light falling through.
@@ -807,7 +890,21 @@ void Prison(Ctx& c) {
   if (c.time != Daytime::kNight) FillPolygon(bg, {{wx, 74}, {wx + 60, 74}, {wx + 120, c.H}, {wx + 20, c.H}}, Rgba(255, 250, 220, 25));
   // The cell bars on one side; a plank bed with chains.
   float cellX = left ? c.W * 0.0f : c.W * 0.72f;
-  PaintBars(bg, {cellX, 0, cellX + c.W * 0.28f, c.H - 10}, 18, Rgb(60, 62, 68));
+  if (c.dense) {
+    // Prisoners have scratched the walls; inside the cell a bunk, a bucket and a blanket.
+    PaintScratches(bg, {6, 20, c.W - 20, hz - 14}, 38, Rgb(205, 200, 185), Sub(c, 71));
+    float bunkX = cellX + c.W * 0.28f * (left ? 0.15f : 0.3f), bunkY = hz - 26;
+    FillRect(bg, bunkX, bunkY, bunkX + c.W * 0.16f, bunkY + 8, Rgb(100, 72, 48));
+    FillRect(bg, bunkX, bunkY + 8, bunkX + 4, hz + 12, Rgb(80, 58, 40));
+    FillRect(bg, bunkX + c.W * 0.16f - 4, bunkY + 8, bunkX + c.W * 0.16f, hz + 12, Rgb(80, 58, 40));
+    FillRoundRect(bg, bunkX + 4, bunkY - 6, bunkX + c.W * 0.1f, bunkY + 2, 3, Rgb(90, 100, 70));
+    FillRect(bg, bunkX + c.W * 0.02f, hz + 20, bunkX + c.W * 0.02f + 16, hz + 36,
+             Rgb(120, 110, 95));
+    FillEllipse(bg, bunkX + c.W * 0.02f + 8, hz + 20, 8, 2.5f, Rgb(60, 55, 50));
+  }
+  // Pieces pictures: bars further apart, so the cell behind them shows.
+  PaintBars(bg, {cellX, 0, cellX + c.W * 0.28f, c.H - 10}, c.dense ? 28.0f : 18.0f, Rgb(60, 62, 68),
+            c.dense ? Sub(c, 70) : 0u);
   Fixture(c, cellX, 0, cellX + c.W * 0.28f, c.H - 10);
   float bx = left ? c.W * 0.38f : c.W * 0.3f;
   FillRect(bg, bx, hz - 10, bx + 120, hz, Rgb(110, 80, 55));
@@ -832,21 +929,37 @@ void Prison(Ctx& c) {
   AddGlow(c.s, wx + 30, 60, 140, c.time == Daytime::kNight ? 0.05f : 0.35f);
   AddGlow(c.s, tx, hz * 0.4f, 170, 0.5f);
   WallArea(c, left ? c.W * 0.3f : c.W * 0.05f, 90, left ? c.W * 0.9f : c.W * 0.65f, hz - 30, 40, 1);
-  FloorBand(c, left ? c.W * 0.3f : 0, left ? c.W : c.W * 0.72f, hz + 30, c.H - 4, 62, 4);
+  // Pieces pictures: things stand in front of the cell too.
+  if (c.dense)
+    FloorBand(c, 0, c.W, hz + 30, c.H - 4, 62, 5);
+  else
+    FloorBand(c, left ? c.W * 0.3f : 0, left ? c.W : c.W * 0.72f, hz + 30, c.H - 4, 62, 4);
   c.s.lightTint = Rgb(240, 228, 215);
 }
 
 void Restaurant(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
-  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(150, 30, 30), Rgb(200, 150, 50), 1 + (c.position % 2) * 2, Sub(c, 1));
-  PaintPlanks(bg, {0, hz * 0.72f, c.W, hz}, Rgb(90, 40, 25), true, 26, Sub(c, 2));
-  if (c.dense)  // raised panels
+  PaintWallpaper(bg, {0, 0, c.W, hz}, Rgb(150, 30, 30), Rgb(200, 150, 50), 1 + (c.position % 2) * 2,
+                 Sub(c, 1), c.dense);
+  PaintPlanks(bg, {0, hz * 0.72f, c.W, hz}, Rgb(90, 40, 25), true, 26, Sub(c, 2), c.dense);
+  if (c.dense) {  // raised panels, each of its own piece of wood, some with a brass boss
+    Rng panels(Sub(c, 64), 1);
     for (float x = 6; x + 30 < c.W; x += 44) {
-      StrokeRect(bg, x, hz * 0.72f + 8, x + 36, hz - 10, 2.0f, Rgb(125, 65, 40));
-      StrokeRect(bg, x + 2, hz * 0.72f + 10, x + 34, hz - 12, 1.0f, Rgb(50, 20, 12));
-      FillCircle(bg, x + 18, (hz * 0.72f + hz) * 0.5f, 3, Rgb(200, 160, 50));
+      Color wood =
+          Shade(Mix(Rgb(90, 40, 25), Rgb(140, 80, 45), panels.Float()), panels.Range(0.8f, 1.2f));
+      float top = hz * 0.72f + panels.Range(6.0f, 12.0f);
+      FillRect(bg, x + 2, top + 2, x + 34, hz - 12, wood);
+      StrokeRect(bg, x, top, x + 36, hz - 10, 2.0f, Rgb(125, 65, 40));
+      StrokeRect(bg, x + 2, top + 2, x + 34, hz - 12, 1.0f, Rgb(50, 20, 12));
+      if (panels.Chance(0.6f))
+        FillCircle(bg, x + 18, panels.Range(top + 8, hz - 18), panels.Range(2.0f, 4.0f),
+                   Rgb(200, 160, 50));
+      else
+        DrawLine(bg, x + panels.Range(6.0f, 30.0f), top + 4, x + panels.Range(6.0f, 30.0f), hz - 14,
+                 1.0f, Rgba(40, 15, 10, 150));
     }
+  }
   FillRect(bg, 0, hz * 0.72f - 6, c.W, hz * 0.72f, Rgb(200, 160, 50));
   PaintFloorChecker(bg, {0, hz, c.W, c.H}, Rgb(130, 40, 30), Rgb(60, 25, 20), Sub(c, 3));
   bool left = c.position % 2 == 0;
@@ -876,8 +989,9 @@ void Restaurant(Ctx& c) {
     f.maxH = 22; f.minH = 14; f.wanted = c.dense ? 3 : 2;
     c.s.surfaces.push_back(f);
   }
-  if (c.dense) PaintCabinets(bg, {ax - 4, hz * 0.68f + 3, ax + 124, hz - 4}, Rgb(110, 50, 30),
-                             Sub(c, 60));
+  if (c.dense)
+    PaintCabinets(bg, {ax - 4, hz * 0.68f + 3, ax + 124, hz - 4}, Rgb(110, 50, 30), Sub(c, 60),
+                  true);
   else FillRect(bg, ax - 4, hz * 0.68f + 3, ax + 124, hz - 4, Rgb(80, 35, 20));
   // Round tables with white cloths.
   float tx = left ? c.W * 0.2f : c.W * 0.45f;
@@ -896,7 +1010,7 @@ void Cave(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.58f, 0.7f);
   c.s.skyLine = 0.0f;
-  PaintRock(bg, {0, 0, c.W, hz}, Rgb(95, 88, 95), Sub(c, 1));
+  PaintRock(bg, {0, 0, c.W, hz}, Rgb(95, 88, 95), Sub(c, 1), c.dense);
   // The back of the cave: a dark passage with a faint blue glow.
   float ox = c.W * (0.3f + 0.4f * HashNoise(Sub(c, 7), c.position, 0));
   FillRadialGradient(bg, ox, hz - 20, 100, Rgba(10, 8, 14, 230), Rgba(10, 8, 14, 0));
@@ -909,7 +1023,7 @@ void Cave(Ctx& c) {
       return Shade(Rgb(60, 55, 70), 0.3f + 0.9f * n * (1.0f - 0.6f * (dx * dx + dy * dy)));
     });
   FillRadialGradient(bg, ox, hz - 10, 40, Rgba(80, 140, 200, 70), Rgba(80, 140, 200, 0));
-  PaintRock(bg, {0, hz, c.W, c.H}, Rgb(130, 110, 90), Sub(c, 2));
+  PaintRock(bg, {0, hz, c.W, c.H}, Rgb(130, 110, 90), Sub(c, 2), c.dense);
   // Ledges: light top edges on the floor rock.
   for (int i = 0; i < 4; ++i) {
     float y = hz + 10 + i * (c.H - hz) / 4.0f + c.rng.Range(-5.0f, 5.0f);
@@ -960,8 +1074,10 @@ void Cave(Ctx& c) {
 void Barber(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.62f, 0.74f);
-  PaintWallpaper(bg, {0, 0, c.W, hz * 0.45f}, Rgb(230, 220, 190), Rgb(120, 160, 150), 0, Sub(c, 1));
-  PaintTiles(bg, {0, hz * 0.45f, c.W, hz}, Rgb(190, 225, 215), Rgb(240, 245, 240), 14, Rgb(150, 160, 155), Sub(c, 2));
+  PaintWallpaper(bg, {0, 0, c.W, hz * 0.45f}, Rgb(230, 220, 190), Rgb(120, 160, 150), 0, Sub(c, 1),
+                 c.dense);
+  PaintTiles(bg, {0, hz * 0.45f, c.W, hz}, Rgb(190, 225, 215), Rgb(240, 245, 240), 14,
+             Rgb(150, 160, 155), Sub(c, 2), c.dense);
   PaintFloorChecker(bg, {0, hz, c.W, c.H}, Rgb(235, 235, 230), Rgb(40, 40, 45), Sub(c, 3));
   Baseboard(c, hz, Rgb(60, 60, 60));
   int n = c.overview ? 3 : 2;
@@ -969,12 +1085,40 @@ void Barber(Ctx& c) {
   for (int i = 0; i < n; ++i) {
     float x0 = sl[size_t(i)] + 10, x1 = sl[size_t(i) + 1] - 10;
     float cx = (x0 + x1) * 0.5f;
-    PaintMirror(bg, {cx - 45, 24, cx + 45, hz * 0.62f}, Rgb(160, 120, 60), Rgb(170, 195, 205));
+    // Pieces pictures: mirrors bought at different times, each in its own frame.
+    static const Color kFrames[3] = {Rgb(160, 120, 60), Rgb(90, 55, 35), Rgb(225, 220, 210)};
+    Color frame = c.dense ? kFrames[(i + int(Sub(c, 76) % 3u)) % 3] : Rgb(160, 120, 60);
+    PaintMirror(bg, {cx - 45, 24, cx + 45, hz * 0.62f}, frame, Rgb(170, 195, 205));
+    if (c.dense && (i + int(Sub(c, 77) % 2u)) % 2 == 0) {  // a carved crest on top
+      FillEllipse(bg, cx, 20, 16, 8, Shade(frame, 0.85f));
+      FillEllipse(bg, cx, 19, 11, 5, Shade(frame, 1.15f));
+      FillCircle(bg, cx, 18, 3, Shade(frame, 0.6f));
+    }
     if (c.dense) {
       // The shop seen in the glass: tiles, a shelf of bottles, a lamp.
       float my = hz * 0.62f;
       for (float y = my - 6; y > my - (my - 24) * 0.45f; y -= 10) FillRect(bg, cx - 45, y, cx + 45, y + 1, Rgba(120, 140, 140, 110));
       for (float x = cx - 40; x < cx + 45; x += 10) FillRect(bg, x, my - (my - 24) * 0.45f, x + 1, my, Rgba(120, 140, 140, 110));
+      {
+        // The chairs behind, seen in the glass from this angle, and a towel on a rail.
+        Rng seen(Sub(c, 75 + uint32_t(i)), 1);
+        float chair = cx + seen.Range(-35.0f, 15.0f),
+              ctop = my - (my - 24) * seen.Range(0.3f, 0.42f);
+        FillRoundRect(bg, chair, ctop, chair + seen.Range(16.0f, 24.0f), my, 5,
+                      Rgba(150, 30, 35, 170));
+        float rail = cx + seen.Range(-40.0f, 20.0f);
+        FillRect(bg, rail, my - 18, rail + 20, my - 16, Rgba(200, 200, 210, 180));
+        FillRect(bg, rail + 3, my - 16, rail + seen.Range(9.0f, 16.0f), my - seen.Range(3.0f, 8.0f),
+                 Rgba(240, 240, 235, 190));
+        // Someone waiting on the bench behind, their back to the glass.
+        float who = cx + seen.Range(-30.0f, 25.0f), shoulders = my - seen.Range(10.0f, 22.0f);
+        Color shirt =
+            WithAlpha(FromHsv(seen.Range(0.0f, 360.0f), 0.6f, seen.Range(0.35f, 0.75f)), 200);
+        FillRoundRect(bg, who - 11, shoulders, who + 11, my, 5, shirt);
+        FillEllipse(
+            bg, who, shoulders - 6, 6.0f, 7.0f,
+            WithAlpha(FromHsv(seen.Range(15.0f, 40.0f), 0.5f, seen.Range(0.2f, 0.6f)), 210));
+      }
       float sy = 24 + (my - 24) * 0.4f;
       FillRect(bg, cx - 40, sy, cx + 40, sy + 3, Rgba(230, 230, 230, 200));
       Rng glass(Sub(c, 60 + uint32_t(i)), 1);
@@ -984,6 +1128,45 @@ void Barber(Ctx& c) {
                                                                       0.7f), 170));
       }
       FillEllipse(bg, cx + glass.Range(-25.0f, 25.0f), 34, 9, 5, Rgba(255, 245, 200, 170));
+      // Behind the chairs each glass shows its own part of the shop: the door, a coat on its
+      // hook, a calendar, the towel cupboard.
+      float top = 30, bottom = sy - 18;
+      if (bottom - top > 16) {
+        float rx = glass.Range(cx - 38, cx + 10);
+        switch ((i + int(Sub(c, 65) % 4u)) % 4) {
+          case 0:
+            FillRect(bg, rx, top, rx + 26, sy - 2, Rgba(120, 85, 55, 150));
+            FillCircle(bg, rx + 21, (top + sy) * 0.5f, 2, Rgba(230, 210, 120, 200));
+            break;
+          case 1:
+            FillCircle(bg, rx + 10, top + 4, 2, Rgba(90, 90, 95, 200));
+            FillPolygon(bg,
+                        {{rx + 10, top + 5},
+                         {rx + 22, top + 14},
+                         {rx + 20, bottom},
+                         {rx, bottom},
+                         {rx - 2, top + 14}},
+                        Rgba(70, 60, 110, 160));
+            break;
+          case 2:
+            FillRect(bg, rx, top + 2, rx + 20, bottom, Rgba(245, 245, 235, 170));
+            FillRect(bg, rx, top + 2, rx + 20, top + 8, Rgba(200, 40, 40, 170));
+            for (float gy = top + 11; gy < bottom - 2; gy += 4)
+              for (float gx = rx + 2; gx < rx + 18; gx += 4)
+                FillRect(bg, gx, gy, gx + 2, gy + 2, Rgba(80, 80, 90, 120));
+            break;
+          default:
+            FillRect(bg, rx, top, rx + 30, bottom, Rgba(200, 190, 170, 150));
+            for (float ty = top + 3; ty < bottom - 4; ty += 6)
+              FillRect(bg, rx + 3, ty, rx + 27, ty + 4,
+                       Rgba(glass.Chance(0.5f) ? 90 : 230, 150, 200, 150));
+            break;
+        }
+        // The glass itself: older in one corner, where the silver has gone grey.
+        float fx = glass.Chance(0.5f) ? cx - 45 : cx + 45;
+        FillRadialGradient(bg, fx, my, glass.Range(25.0f, 40.0f), Rgba(90, 95, 90, 150),
+                           Rgba(90, 95, 90, 0));
+      }
     }
     Fixture(c, cx - 52, 18, cx + 52, hz * 0.62f + 6);
     PaintShelf(bg, cx - 55, cx + 55, hz * 0.7f, Rgb(235, 235, 235));
@@ -1008,8 +1191,8 @@ void Barber(Ctx& c) {
 void School(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.62f, 0.74f);
-  PaintPlaster(bg, {0, 0, c.W, hz * 0.6f}, Rgb(225, 215, 170), 0.05f, Sub(c, 1));
-  PaintPlanks(bg, {0, hz * 0.6f, c.W, hz}, Rgb(120, 150, 110), true, 14, Sub(c, 2));
+  PaintPlaster(bg, {0, 0, c.W, hz * 0.6f}, Rgb(225, 215, 170), 0.05f, Sub(c, 1), c.dense);
+  PaintPlanks(bg, {0, hz * 0.6f, c.W, hz}, Rgb(120, 150, 110), true, 14, Sub(c, 2), c.dense);
   FillRect(bg, 0, hz * 0.6f - 4, c.W, hz * 0.6f, Rgb(90, 70, 50));
   PaintFloorPlanks(bg, {0, hz, c.W, c.H}, Rgb(150, 110, 70), Sub(c, 3));
   Baseboard(c, hz, Rgb(90, 70, 50));
@@ -1062,19 +1245,21 @@ void School(Ctx& c) {
 void Kitchen(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.64f, 0.76f);
-  PaintTiles(bg, {0, 0, c.W, hz}, Rgb(235, 235, 225), Rgb(200, 215, 230), 16, Rgb(170, 170, 165), Sub(c, 1));
+  PaintTiles(bg, {0, 0, c.W, hz}, Rgb(235, 235, 225), Rgb(200, 215, 230), 16, Rgb(170, 170, 165),
+             Sub(c, 1), c.dense);
   PaintFloorChecker(bg, {0, hz, c.W, c.H}, Rgb(200, 60, 50), Rgb(235, 230, 220), Sub(c, 2));
   bool left = c.position % 2 == 0;
   float wx = left ? c.W * 0.38f : c.W * 0.4f;
-  PaintCabinets(bg, {0, 0, wx - 10, hz * 0.32f}, Rgb(170, 130, 85), Sub(c, 3));
-  PaintCabinets(bg, {wx + 110, 0, c.W, hz * 0.32f}, Rgb(170, 130, 85), Sub(c, 4));
-  PaintWindow(bg, {wx, 26, wx + 100, hz * 0.5f}, c.time, Rgb(245, 245, 240), false, true, Rgb(230, 90, 80), Sub(c, 5));
+  PaintCabinets(bg, {0, 0, wx - 10, hz * 0.32f}, Rgb(170, 130, 85), Sub(c, 3), c.dense);
+  PaintCabinets(bg, {wx + 110, 0, c.W, hz * 0.32f}, Rgb(170, 130, 85), Sub(c, 4), c.dense);
+  PaintWindow(bg, {wx, 26, wx + 100, hz * 0.5f}, c.time, Rgb(245, 245, 240), false, true,
+              Rgb(230, 90, 80), Sub(c, 5), c.dense);
   Fixture(c, 0, 0, wx - 10, hz * 0.32f);
   Fixture(c, wx + 110, 0, c.W, hz * 0.32f);
   Fixture(c, wx - 6, 20, wx + 106, hz * 0.5f + 6);
   // The counter with cupboards under it, a stove at one end.
   float cy = hz * 0.7f;
-  PaintCabinets(bg, {0, cy + 6, c.W, hz}, Rgb(160, 120, 80), Sub(c, 6));
+  PaintCabinets(bg, {0, cy + 6, c.W, hz}, Rgb(160, 120, 80), Sub(c, 6), c.dense);
   Fixture(c, 0, cy, c.W, hz);
   FillRect(bg, 0, cy, c.W, cy + 7, Rgb(90, 85, 80));
   FillRect(bg, 0, cy, c.W, cy + 2, Rgb(150, 145, 140));
@@ -1092,7 +1277,7 @@ void Kitchen(Ctx& c) {
 void Basement(Ctx& c) {
   Raster& bg = c.s.background;
   float hz = Horizon(c, 0.6f, 0.72f);
-  PaintBricks(bg, {0, 0, c.W, hz}, Rgb(140, 80, 60), Rgb(110, 100, 90), 26, 11, Sub(c, 1));
+  PaintBricks(bg, {0, 0, c.W, hz}, Rgb(140, 80, 60), Rgb(110, 100, 90), 26, 11, Sub(c, 1), c.dense);
   ShadeRect(bg, 0, int(hz), int(c.W), int(c.H), [&](int x, int y) { return Shade(Rgb(125, 120, 115), 0.75f + 0.4f * Fbm(Sub(c, 2), x * 0.04f, y * 0.06f, 4)); });
   FillRect(bg, 0, hz, c.W, hz + 3, Rgba(0, 0, 0, 80));
   PaintPipes(bg, {0, 4, c.W, hz * 0.8f}, Rgb(150, 150, 150), Sub(c, 3));
@@ -1173,7 +1358,7 @@ void CropScene(Scene* s, int x0, int w) {
     if (sf.x1 - sf.x0 >= 24.0f) kept.push_back(sf);
   }
   s->surfaces.swap(kept);
-  for (std::vector<Obstacle>* list : {&s->obstacles, &s->fixtures})
+  for (std::vector<Obstacle>* list : {&s->obstacles, &s->fixtures, &s->backdrops})
     for (Obstacle& o : *list) {
       o.x0 -= float(x0);
       o.x1 -= float(x0);
@@ -1248,7 +1433,7 @@ Scene BuildPlaceScene(int place, int position, bool dense, int w, int h, const s
   if (dense) {
     // Pieces must be found again: lift the darkness and thin the fog.
     for (float& l : s.light) l = 0.5f * (l + std::max(l, 0.95f));
-    s.fog.a = uint8_t(s.fog.a * 0.45f);
+    s.fog.a = uint8_t(s.fog.a * 0.3f);
   }
   return s;
 }
