@@ -344,6 +344,7 @@ class ScriptedSdl : public plat::Backend {
   bool SetVSync(bool on) override { return sdl_.SetVSync(on); }
   void SetPointerVisible(bool visible) override { sdl_.SetPointerVisible(visible); }
   void PumpEvents() override { sdl_.PumpEvents(); }
+  void WaitEvents(int ms) override { sdl_.WaitEvents(ms); }
   uint32_t Millisecs() override { return sdl_.Millisecs(); }
   void Sleep(int ms) override { sdl_.Sleep(ms); }
 

@@ -24,7 +24,9 @@ class Backend {
   virtual void CloseWindow() = 0;
   virtual const std::string& error() const = 0;
   // Shows a frame of 0xFFRRGGBB pixels, row by row; called once per presented frame. `changed`
-  // false: the pixels are those of the last call, and the display need not be touched.
+  // false: the pixels are those of the last call, and the display need not be touched. The
+  // pixels stay readable after the call (they are the canvas's frame), so a display that loses
+  // its picture can show them again.
   virtual void Present(const uint32_t* pixels, int width, int height, bool changed) = 0;
   // Asks the display to wait for its vertical sync on Present; false when it cannot.
   virtual bool SetVSync(bool on) = 0;
@@ -32,6 +34,9 @@ class Backend {
 
   // Processes pending window messages, feeding the Post* functions of input.h.
   virtual void PumpEvents() = 0;
+  // Blocks until a window message arrives or `milliseconds` have passed (negative: no limit),
+  // processing at most what arrived, as PumpEvents would.
+  virtual void WaitEvents(int milliseconds) = 0;
 
   // Milliseconds, 32-bit wrap-around.
   virtual uint32_t Millisecs() = 0;

@@ -65,13 +65,24 @@ void HeadlessBackend::PumpEvents() {
   }
 }
 
+void HeadlessBackend::WaitEvents(int milliseconds) {
+  if (milliseconds == 0) return;
+  ++waitCount;
+  uint64_t step = uint64_t(microsPerWakeUp > 0 ? microsPerWakeUp : 1);
+  if (milliseconds > 0 && uint64_t(milliseconds) * 1000 < step) step = uint64_t(milliseconds) * 1000;
+  nowMicros += step;
+  waitedMicros += step;
+}
+
 uint32_t HeadlessBackend::Millisecs() {
   nowMicros += uint64_t(microsPerClockRead);
   return uint32_t(nowMicros / 1000);
 }
 
 void HeadlessBackend::Sleep(int milliseconds) {
-  if (milliseconds > 0) nowMicros += uint64_t(milliseconds) * 1000;
+  if (milliseconds <= 0) return;
+  nowMicros += uint64_t(milliseconds) * 1000;
+  sleptMicros += uint64_t(milliseconds) * 1000;
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // The headless backend: no window, frames kept in memory, input injected by the test, and
-// virtual time that moves only when the game reads the clock (a little per read) or sleeps,
-// so a five-minute wait costs milliseconds and every run is repeatable.
+// virtual time that moves only when the game reads the clock (a little per read), sleeps or
+// waits for window messages, so a five-minute wait costs milliseconds and every run is
+// repeatable.
 //
 //   plat::HeadlessBackend hb;
 //   plat::UseBackend(&hb);
@@ -22,6 +23,13 @@ class HeadlessBackend : public Backend {
   // --- time ---
   uint64_t nowMicros = 0;
   int microsPerClockRead = 100;  // how far one clock read moves virtual time
+  // How far one wait for window messages moves virtual time at most (never past its limit):
+  // as if the window woke the game that often, so input that a test injects at a virtual time
+  // is seen that late at worst.
+  int64_t microsPerWakeUp = 1000;
+  int waitCount = 0;          // waits for window messages so far
+  uint64_t waitedMicros = 0;  // virtual time spent in them
+  uint64_t sleptMicros = 0;   // virtual time spent sleeping
 
   // --- display ---
   bool failOpen = false;  // makes OpenWindow fail, as without a display
@@ -60,6 +68,7 @@ class HeadlessBackend : public Backend {
   bool SetVSync(bool) override { return false; }
   void SetPointerVisible(bool visible) override { pointerVisible = visible; }
   void PumpEvents() override;
+  void WaitEvents(int milliseconds) override;
   uint32_t Millisecs() override;
   void Sleep(int milliseconds) override;
 

@@ -1,13 +1,18 @@
-// The real backend: an SDL2 window with a streaming texture, SDL events, and the audio device.
+// The real backend: an SDL2 window shown through its window surface (shared memory, no GL),
+// SDL events, and the audio device.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/input.h"
 
 namespace plat {
@@ -46,6 +51,35 @@ bool DriverWasAskedFor(const char* driver) {
   return wanted && SDL_strcasecmp(wanted, driver) == 0;
 }
 
+// Frame rows (0xFFRRGGBB) go to the surface unchanged when it holds 32-bit XRGB or ARGB.
+bool SameLayoutAsFrame(const SDL_Surface* s) {
+  return s->format->format == SDL_PIXELFORMAT_RGB888 ||
+         s->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+// QUORVANE_PRESENT_LOG=path: one line per present (wall-clock microseconds, 1 when the frame
+// changed) for scripts/bench to time the start-up and follow the screens.
+class PresentLog {
+ public:
+  PresentLog() {
+    if (const char* path = std::getenv("QUORVANE_PRESENT_LOG")) file_ = std::fopen(path, "a");
+  }
+  ~PresentLog() {
+    if (file_) std::fclose(file_);
+  }
+  void Note(bool changed) {
+    if (!file_) return;
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::fprintf(file_, "%lld %d\n", (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000,
+                 changed ? 1 : 0);
+    std::fflush(file_);
+  }
+
+ private:
+  FILE* file_ = nullptr;
+};
+
 class SdlBackend : public Backend {
  public:
   ~SdlBackend() override { Shutdown(); }
@@ -54,6 +88,9 @@ class SdlBackend : public Backend {
     if (initialised_) return;
     initialised_ = true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface must be plain shared memory: SDL would otherwise put a GL renderer
+    // behind it, which without a GPU is a software rasteriser with a dozen threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Init(SDL_INIT_TIMER);
     OpenAudio();
   }
@@ -87,6 +124,7 @@ class SdlBackend : public Backend {
     bool exactMode = false;
     if (fullscreen) {
       exactMode = HasExactMode(width, height);
+      // Without an exact mode the frame is scaled into the desktop, letter-boxed.
       flags |= exactMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window_ = SDL_CreateWindow(title.c_str(), kWindowPos, kWindowPos, width, height, flags);
@@ -95,40 +133,36 @@ class SdlBackend : public Backend {
       SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
       SDL_SetWindowDisplayMode(window_, &mode);
     }
-    // Desktop full screen scales the frame to fit, letter-boxed, smoothly.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return Fail(std::string("cannot draw into the window: ") + SDL_GetError());
-    SDL_RenderSetLogicalSize(renderer_, width, height);  // also maps mouse positions back
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (!texture_) return Fail(std::string("cannot create the frame texture: ") + SDL_GetError());
+    frameWidth_ = width;
+    frameHeight_ = height;
+    frame_ = nullptr;
+    if (!Surface()) return Fail(std::string("cannot draw into the window: ") + SDL_GetError());
     SDL_ShowCursor(pointerVisible_ ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     return true;
   }
 
   void CloseWindow() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);  // takes its surface along
     window_ = nullptr;
+    surface_ = nullptr;
+    fit_ = FrameFit{};
+    frame_ = nullptr;
+    scaledFrom_.clear();
+    scaledFrom_.shrink_to_fit();
   }
 
   const std::string& error() const override { return error_; }
 
   void Present(const uint32_t* pixels, int width, int height, bool changed) override {
-    if (!changed || !texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
-    ShowTexture();
+    log_.Note(changed);
+    if (!window_ || width != frameWidth_ || height != frameHeight_) return;
+    frame_ = pixels;
+    if (changed || !surface_) Show(pixels);
   }
 
-  bool SetVSync(bool on) override {
-    return renderer_ && SDL_RenderSetVSync(renderer_, on ? 1 : 0) == 0;
-  }
+  // The window surface has no vertical sync: presents are paced by sleeping.
+  bool SetVSync(bool on) override { return !on; }
 
   void SetPointerVisible(bool visible) override {
     pointerVisible_ = visible;
@@ -139,6 +173,16 @@ class SdlBackend : public Backend {
     if (!videoUp_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void WaitEvents(int milliseconds) override {
+    if (milliseconds == 0) return;
+    if (!videoUp_) {  // nothing can arrive
+      SDL_Delay(Uint32(milliseconds > 0 ? milliseconds : 1));
+      return;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, milliseconds > 0 ? milliseconds : -1)) Handle(e);
   }
 
   uint32_t Millisecs() override { return SystemMillisecs(); }
@@ -162,11 +206,95 @@ class SdlBackend : public Backend {
     return false;
   }
 
-  void ShowTexture() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+  const uint32_t* Row(const uint32_t* pixels, int y) const {
+    return pixels + size_t(y) * size_t(frameWidth_);
+  }
+  bool Scaled() const { return fit_.width != frameWidth_ || fit_.height != frameHeight_; }
+
+  // The window's surface; a new one (opening, a size change) holds nothing yet: it gets black
+  // bars, and the whole frame at the next Show.
+  SDL_Surface* Surface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return nullptr;
+    if (s != surface_ || s->w != surfaceWidth_ || s->h != surfaceHeight_) {
+      surface_ = s;
+      surfaceWidth_ = s->w;
+      surfaceHeight_ = s->h;
+      fit_ = FitFrame(frameWidth_, frameHeight_, s->w, s->h);
+      if (fit_.width != s->w || fit_.height != s->h)
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+      freshSurface_ = true;
+    }
+    return s;
+  }
+
+  // Puts the frame `src` into the window surface and sends what changed to the display.
+  void Show(const uint32_t* src) {
+    SDL_Surface* s = Surface();
+    if (!s || !src) return;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    const SDL_Rect sent = Scaled() ? DrawScaled(s, src) : DrawRows(s, src);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (freshSurface_) SDL_UpdateWindowSurface(window_);
+    else if (sent.h > 0) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    freshSurface_ = false;
+  }
+
+  // The display lost what it showed (exposure, a size change) while the game may only be
+  // waiting: put the last frame back.
+  void ShowAgain() {
+    if (!window_ || !frame_) return;
+    SDL_Surface* s = Surface();
+    if (!s) return;
+    if (freshSurface_) Show(scaledFrom_.empty() ? frame_ : scaledFrom_.data());
+    else SDL_UpdateWindowSurface(window_);  // the surface still holds it
+  }
+
+  // Frame at 1:1: the surface holds the frame on show, so only the band of rows that differs
+  // from it is copied and sent; on most screens that is a few rows, if any.
+  SDL_Rect DrawRows(SDL_Surface* s, const uint32_t* src) {
+    uint8_t* const top0 = static_cast<uint8_t*>(s->pixels) + size_t(fit_.y) * size_t(s->pitch) +
+                          size_t(fit_.x) * s->format->BytesPerPixel;
+    auto dst = [&](int y) { return top0 + size_t(y) * size_t(s->pitch); };
+    if (!SameLayoutAsFrame(s)) {
+      SDL_ConvertPixels(frameWidth_, frameHeight_, SDL_PIXELFORMAT_ARGB8888, src, frameWidth_ * 4,
+                        s->format->format, top0, s->pitch);
+      return SDL_Rect{fit_.x, fit_.y, fit_.width, fit_.height};
+    }
+    const size_t rowBytes = size_t(frameWidth_) * 4;
+    int top = 0, bottom = frameHeight_;
+    if (!freshSurface_) {
+      while (top < bottom && std::memcmp(dst(top), Row(src, top), rowBytes) == 0) ++top;
+      while (bottom > top && std::memcmp(dst(bottom - 1), Row(src, bottom - 1), rowBytes) == 0)
+        --bottom;
+    }
+    for (int y = top; y < bottom; ++y) std::memcpy(dst(y), Row(src, y), rowBytes);
+    return SDL_Rect{fit_.x, fit_.y + top, fit_.width, bottom - top};
+  }
+
+  // Frame scaled to fit (desktop full screen): smooth (bilinear) scaling. The frame scaled
+  // last is kept, to skip frames equal to it and to scale it again into a new surface.
+  SDL_Rect DrawScaled(SDL_Surface* s, const uint32_t* src) {
+    const size_t n = size_t(frameWidth_) * size_t(frameHeight_);
+    if (src != scaledFrom_.data()) {
+      if (!freshSurface_ && scaledFrom_.size() == n && std::memcmp(src, scaledFrom_.data(), n * 4) == 0)
+        return SDL_Rect{0, 0, 0, 0};
+      scaledFrom_.assign(src, src + n);
+    }
+    const bool direct = SameLayoutAsFrame(s);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+        scaledFrom_.data(), frameWidth_, frameHeight_, 32, frameWidth_ * 4,
+        direct ? s->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888));
+    if (!frame) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect to = {fit_.x, fit_.y, fit_.width, fit_.height};
+    if (direct) {
+      SDL_SoftStretchLinear(frame, nullptr, s, &to);
+    } else {
+      SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+      SDL_BlitScaled(frame, nullptr, s, &to);  // unusual displays: converted, not smoothed
+    }
+    SDL_FreeSurface(frame);
+    return to;
   }
 
   void OpenAudio() {
@@ -181,20 +309,37 @@ class SdlBackend : public Backend {
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
   }
 
+  // Pointer positions from window pixels to frame pixels.
+  void PostPointer(int x, int y) {
+    if (fit_.width > 0) SurfaceToFrame(fit_, frameWidth_, frameHeight_, &x, &y);
+    PostMouseMove(x, y);
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
         PostQuitRequest();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-            e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-          PostFocusChange();
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && texture_)
-          ShowTexture();  // screens that only wait keep their last frame visible
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostFocusChange();
+            break;
+          // Screens that only wait draw nothing, so the window puts the last frame back itself.
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            surface_ = nullptr;  // SDL has made it invalid
+            ShowAgain();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            ShowAgain();
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_MOUSEMOTION:
-        PostMouseMove(e.motion.x, e.motion.y);
+        PostPointer(e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -202,7 +347,7 @@ class SdlBackend : public Backend {
                 : e.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                 : e.button.button == SDL_BUTTON_MIDDLE ? kMouseMiddle
                                                        : 0;
-        PostMouseMove(e.button.x, e.button.y);
+        PostPointer(e.button.x, e.button.y);
         if (b) PostMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
@@ -233,10 +378,19 @@ class SdlBackend : public Backend {
   bool videoUp_ = false;
   bool pointerVisible_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's, as last seen
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  bool freshSurface_ = false;  // the next Show fills and sends the whole surface, bars included
+  FrameFit fit_;
+  int frameWidth_ = 0, frameHeight_ = 0;
+  // The frame last presented: the caller's, which lives on (the canvas), so that a display
+  // that lost it can be given it again. Between presents it may be half drawn, which the next
+  // present mends; screens that only wait draw nothing.
+  const uint32_t* frame_ = nullptr;
+  std::vector<uint32_t> scaledFrom_;  // scaled mode only
   SDL_AudioDeviceID audio_ = 0;
   std::string error_;
+  PresentLog log_;
 };
 
 }  // namespace

@@ -128,4 +128,33 @@ void Flip() {
   }
 }
 
+FrameFit FitFrame(int frameWidth, int frameHeight, int surfaceWidth, int surfaceHeight) {
+  FrameFit fit;
+  if (frameWidth <= 0 || frameHeight <= 0 || surfaceWidth <= 0 || surfaceHeight <= 0) return fit;
+  const int64_t fw = frameWidth, fh = frameHeight, sw = surfaceWidth, sh = surfaceHeight;
+  if (sw * fh <= sh * fw) {  // the width limits: bars above and below
+    fit.width = surfaceWidth;
+    fit.height = int((sw * fh + fw / 2) / fw);
+  } else {  // the height limits: bars left and right
+    fit.height = surfaceHeight;
+    fit.width = int((sh * fw + fh / 2) / fh);
+  }
+  fit.width = fit.width < 1 ? 1 : fit.width;
+  fit.height = fit.height < 1 ? 1 : fit.height;
+  fit.x = (surfaceWidth - fit.width) / 2;
+  fit.y = (surfaceHeight - fit.height) / 2;
+  return fit;
+}
+
+namespace {
+// Rounds toward minus infinity, so a position left of the frame never maps onto column 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+}  // namespace
+
+void SurfaceToFrame(const FrameFit& fit, int frameWidth, int frameHeight, int* x, int* y) {
+  if (fit.width <= 0 || fit.height <= 0) return;
+  *x = int(FloorDiv(int64_t(*x - fit.x) * frameWidth, fit.width));
+  *y = int(FloorDiv(int64_t(*y - fit.y) * frameHeight, fit.height));
+}
+
 }  // namespace plat

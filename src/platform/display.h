@@ -26,4 +26,14 @@ bool DisplayFullscreen();
 // restarts the schedule instead of catching up).
 void Flip();
 
+// Where a frame lands on a display surface of another size (desktop full screen): scaled to
+// fit, keeping its shape, centred between black bars.
+struct FrameFit {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+FrameFit FitFrame(int frameWidth, int frameHeight, int surfaceWidth, int surfaceHeight);
+// A surface position (a pointer on the display) in frame pixels; positions on the bars fall
+// outside the frame.
+void SurfaceToFrame(const FrameFit& fit, int frameWidth, int frameHeight, int* x, int* y);
+
 }  // namespace plat

@@ -30,6 +30,10 @@ bool ValidButton(int b) { return b >= 1 && b < kButtons; }
 
 void PollSystem() { CurrentBackend().PumpEvents(); }
 
+void WaitForEvents(int milliseconds) {
+  if (milliseconds != 0) CurrentBackend().WaitEvents(milliseconds);
+}
+
 int MouseHit(int button) {
   PollSystem();
   if (!ValidButton(button)) return 0;

@@ -4,6 +4,7 @@
 //   if (plat::KeyHit(plat::kKeyEscape)) leave();
 //   if (plat::AppTerminate()) leave();          // the window's close box
 //   for (int c; (c = plat::GetChar()) != 0;) type(c);
+//   while (!plat::AppTerminate()) plat::WaitForEvents(-1);   // a wait that sleeps
 //
 // Every query first processes the window's pending messages, so a loop that keeps asking keeps
 // the window responsive. Hit counts and the quit request are cleared by reading them. Losing or
@@ -30,6 +31,10 @@ void ShowPointer();
 void HidePointer();
 // Processes pending window messages without asking anything else.
 void PollSystem();
+// Sleeps until a window message arrives or `milliseconds` have passed (negative: no limit), for
+// loops that only wait: they block here between their queries instead of spinning. Reads and
+// clears nothing, so the queries after it see what arrived in the order it came.
+void WaitForEvents(int milliseconds);
 
 // --- fed by the backends ---
 void PostMouseMove(int x, int y);
