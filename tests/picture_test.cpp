@@ -614,6 +614,7 @@ TEST_F(PictureTest, ItemsFoundEarlierMarkAgainFromFrameZero) {
   SpreadItems(p);
   Game.ItemFound[p][1] = Game.ItemFound[p][3] = 1;
   Game.ItemsLeft[p] = 3;
+  plat::Delay(20);  // the clock has run longer than a mark step when a picture opens
   bool finishedEarly = false;
   Play(p, [&](HeadlessBackend& b, int n) {
     if (n < 70 && Game.GameState == "finished") finishedEarly = true;

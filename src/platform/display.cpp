@@ -60,10 +60,12 @@ void PresentInVsyncTrial() {
 void PresentPacedBySleep() {
   Backend& b = CurrentBackend();
   uint32_t now = b.Millisecs();
-  if (!g.scheduleStarted) {
+  if (!g.scheduleStarted) {  // the first frame of a schedule has nothing to wait for
     g.scheduleStarted = true;
     g.base = now;
     g.n = 0;
+    PresentNow();
+    return;
   }
   uint32_t due = g.base + uint32_t((g.n + 1) * 1000 / 60);
   int32_t wait = int32_t(due - now);
