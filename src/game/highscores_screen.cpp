@@ -22,12 +22,14 @@ void PuzzleGame::ShowHighscores() {
   }
   shell.DrawTextScaled("c", 400, 520, "CLICK TO CONTINUE", 32, 0, 0, 0, 0, 0, 0, 0);
   plat::Flip();
-  // Each query pumps the window's messages, so the window stays responsive while it waits.
-  // A pass stops at the first test that holds; the later inputs stay pending.
+  // Each query pumps the window's messages, so the window stays responsive while it waits;
+  // between passes it sleeps until the next message. A pass stops at the first test that
+  // holds; the later inputs stay pending.
   for (;;) {
     if (plat::MouseHit(plat::kMouseLeft) > 0) break;
     if (plat::AppTerminate()) break;
     if (plat::KeyHit(plat::kKeyEscape) > 0) break;
+    plat::WaitForEvents(-1);
   }
   PlayEffect(kFxKlick);
 }

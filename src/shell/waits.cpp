@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -9,10 +12,13 @@ void GameShell::WaitOrClick(int milliseconds, int clickable) {
   if (clickable == 1) plat::FlushMouse();
   // Each pass stops at the first test that ends the wait, so later inputs stay pending.
   for (;;) {
-    if (int64_t(uint32_t(plat::Millisecs() - start)) > int64_t(milliseconds)) return;
+    const int64_t elapsed = uint32_t(plat::Millisecs() - start);
+    if (elapsed > int64_t(milliseconds)) return;
     if (clickable == 1 && plat::MouseHit(plat::kMouseLeft) > 0) return;
     if (plat::AppTerminate()) return;
     if (plat::KeyHit(plat::kKeyEscape) > 0) return;
+    // Asleep until a message comes or the first moment the time test can end the wait.
+    plat::WaitForEvents(int(std::min<int64_t>(int64_t(milliseconds) + 1 - elapsed, INT_MAX)));
   }
 }
 
@@ -28,8 +34,8 @@ void GameShell::ShowSplash() {
     plat::SetAlpha(k / 50.0f);
     plat::DrawImage(*splash, 0, 0);
     plat::Flip();
-    while (plat::Millisecs() - t <= 20u) {
-    }
+    // The rest of the step reads the clock only: nothing else to wake for.
+    for (uint32_t passed; (passed = plat::Millisecs() - t) <= 20u;) plat::Delay(int(21 - passed));
   }
   plat::SetAlpha(1);
   plat::DrawImage(*splash, 0, 0);
