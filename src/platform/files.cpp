@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,14 +9,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
 
+// The program file's data in memory, from its start to the end of its initialised data (symbols
+// the GNU linker provides).
+extern "C" char __executable_start;
+extern "C" char edata;
+
 namespace plat {
 
 namespace {
+
+void ReleaseProgramPages(const uint8_t* bytes, size_t size);
 
 // Our streams know how to read a whole line at once, without a virtual call per byte.
 class LineStream : public Stream {
@@ -26,7 +36,8 @@ class LineStream : public Stream {
 // Read-only view over bytes held in memory (built-in files); nothing is copied.
 class MemoryStream final : public LineStream {
  public:
-  MemoryStream(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  MemoryStream(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size), whole_(size) {}
+  ~MemoryStream() override { ReleaseProgramPages(bytes_, whole_); }
 
   size_t Read(void* dst, size_t count) override {
     size_t n = count < size_ - pos_ ? count : size_ - pos_;
@@ -59,6 +70,7 @@ class MemoryStream final : public LineStream {
   const uint8_t* bytes_;
   size_t size_;
   size_t pos_ = 0;
+  const size_t whole_;
 };
 
 // Makes a rename in the file's folder durable.
@@ -154,6 +166,49 @@ std::unordered_map<std::string, BuiltinFile>& Registry() {
   return registry;
 }
 
+// Where registered bytes lie, start -> end, to find the run of built-in files around one.
+std::map<uintptr_t, uintptr_t>& Extents() {
+  static std::map<uintptr_t, uintptr_t> extents;
+  return extents;
+}
+
+// The built-in files lie in the program's read-only data, one after another: pages of the
+// program file. Reading one maps its pages (and some around them) into the process, and they
+// stay: over a playthrough the pictures would add up to most of the program file. So once a few
+// megabytes have been read, the pages of the whole run of built-in files are given back (the
+// system keeps them cached and maps them again at the next reading). Not after every file:
+// the album reads the same ten photos again each time it opens. Only whole pages inside a run
+// of built-in files in the program's own data are given back, never other bytes.
+void ReleaseProgramPages(const uint8_t* bytes, size_t size) {
+  constexpr size_t kReadBeforeRelease = size_t(4) << 20;
+  constexpr uintptr_t kPadding = 16;  // at most between two built-in files
+  static size_t readSinceRelease = 0;
+  static const uintptr_t kPage = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(bytes), to = from + size;
+  const uintptr_t image = reinterpret_cast<uintptr_t>(&__executable_start);
+  const uintptr_t imageEnd = reinterpret_cast<uintptr_t>(&edata);
+  if (kPage == 0 || size == 0 || from < image || to > imageEnd) return;
+  readSinceRelease += size;
+  if (readSinceRelease < kReadBeforeRelease) return;
+  readSinceRelease = 0;
+  const auto& extents = Extents();
+  auto it = extents.find(from);
+  if (it == extents.end()) return;
+  uintptr_t runFrom = from, runTo = to;
+  for (auto left = it; left != extents.begin();) {
+    --left;
+    if (left->second > runFrom || runFrom - left->second > kPadding) break;
+    runFrom = left->first;
+  }
+  for (auto right = std::next(it); right != extents.end(); ++right) {
+    if (right->first < runTo || right->first - runTo > kPadding) break;
+    runTo = right->second;
+  }
+  if (runFrom < image || runTo > imageEnd) return;
+  const uintptr_t first = (runFrom + kPage - 1) / kPage * kPage, last = runTo / kPage * kPage;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 // Splits "word::path"; false for a plain disk name.
 bool SplitProtocol(const std::string& name, std::string_view* word, std::string_view* path) {
   size_t sep = name.find("::");
@@ -223,10 +278,17 @@ int CreateTemporaryBeside(const std::string& name, std::string* temp) {
 }  // namespace
 
 bool RegisterBuiltinFile(const std::string& path, const uint8_t* bytes, size_t size) {
-  return Registry().emplace(path, BuiltinFile{bytes, size}).second;
+  if (!Registry().emplace(path, BuiltinFile{bytes, size}).second) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
+  uintptr_t& end = Extents()[at];
+  end = std::max(end, at + size);
+  return true;
 }
 
-void ClearBuiltinFiles() { Registry().clear(); }
+void ClearBuiltinFiles() {
+  Registry().clear();
+  Extents().clear();
+}
 
 size_t BuiltinFileCount() { return Registry().size(); }
 
