@@ -11,6 +11,8 @@
 #include "game/game.h"
 #include "platform/audio.h"
 #include "platform/backend_headless.h"
+#include "platform/font.h"
+#include "platform/image.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,5 +44,25 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   std::filesystem::remove_all(tmpl);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pieces of the start-up, one by one.
+void BM_LoadImage(benchmark::State& state, const char* name) {
+  RegisterBuiltinFiles();
+  for (auto _ : state) benchmark::DoNotOptimize(plat::LoadImage(name));
+}
+BENCHMARK_CAPTURE(BM_LoadImage, Background800x600, "incbin::data/screens/background.png")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadImage, Button200x50, "incbin::data/screens/button.png")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadImage, Picture370x320, "incbin::data/pics/bild1a.png")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadGameFont(benchmark::State& state) {
+  RegisterBuiltinFiles();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        plat::LoadImageFont("incbin::data/screens/font.ttf", 64, plat::kFontSmooth));
+}
+BENCHMARK(BM_LoadGameFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace
