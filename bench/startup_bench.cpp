@@ -12,7 +12,6 @@
 #include "platform/audio.h"
 #include "platform/backend_headless.h"
 #include "platform/font.h"
-#include "platform/image.h"
 #include "platform/platform.h"
 
 namespace {
@@ -45,18 +44,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The pieces of the start-up, one by one.
-void BM_LoadImage(benchmark::State& state, const char* name) {
-  RegisterBuiltinFiles();
-  for (auto _ : state) benchmark::DoNotOptimize(plat::LoadImage(name));
-}
-BENCHMARK_CAPTURE(BM_LoadImage, Background800x600, "incbin::data/screens/background.png")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadImage, Button200x50, "incbin::data/screens/button.png")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadImage, Picture370x320, "incbin::data/pics/bild1a.png")
-    ->Unit(benchmark::kMillisecond);
-
+// The game font: FreeType renders its 256 glyphs at 64 pixels once, at start-up. (Loading the
+// pictures is timed in image_bench.cpp.)
 void BM_LoadGameFont(benchmark::State& state) {
   RegisterBuiltinFiles();
   for (auto _ : state)

@@ -19,7 +19,9 @@ namespace plat {
 namespace {
 
 constexpr int kWindowPos = 32;
-constexpr int kAudioFrames = 256;  // about 5.8 ms at 44.1 kHz
+// About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second rather than 172, which
+// is most of what it costs while the game waits; an effect still starts within a buffer.
+constexpr int kAudioFrames = 1024;
 
 void AudioCallback(void*, Uint8* stream, int len) {
   MixAudioForDevice(reinterpret_cast<int16_t*>(stream), len / 4);
