@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -81,6 +83,15 @@ TEST_F(DisplayTest, PresentingIsPacedToSixtyFramesASecond) {
     EXPECT_TRUE(gap == 16 || gap == 17) << "gap " << gap << " before frame " << i;
   }
   EXPECT_NEAR(double(presentTimes.back() - presentTimes.front()), 2000.0, 2.0);
+}
+
+TEST_F(DisplayTest, TheFirstFrameAfterOpeningIsShownAtOnce) {
+  RecordPresents();
+  const uint32_t opened = Millisecs();
+  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60));
+  ASSERT_EQ(presentTimes.size(), 2u);
+  EXPECT_LE(presentTimes[0] - opened, 1u);
+  EXPECT_GE(presentTimes[1] - presentTimes[0], 16u);  // the second is paced as ever
 }
 
 TEST_F(DisplayTest, ALateFrameRestartsTheScheduleInsteadOfCatchingUp) {
@@ -204,3 +215,56 @@ TEST_F(ClockTest, ElapsedTimeSurvivesTheThirtyTwoBitWrapAround) {
   EXPECT_EQ(now - start, 25u);    // the elapsed time did not
   EXPECT_TRUE(now - start > 20u);
 }
+
+// ---- fitting the frame to a display of another size -----------------------------------------
+
+struct FitCase {
+  const char* name;
+  int surfaceW, surfaceH;
+  FrameFit fit;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class FitFrameTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitFrameTest, ScalesToFitKeepingTheShapeCentredBetweenBars) {
+  const FitCase& c = GetParam();
+  const FrameFit fit = FitFrame(800, 600, c.surfaceW, c.surfaceH);
+  EXPECT_EQ((std::vector<int>{fit.x, fit.y, fit.width, fit.height}),
+            (std::vector<int>{c.fit.x, c.fit.y, c.fit.width, c.fit.height}));
+  // Frame pixels come back from where they are shown; exactly unless the frame is shrunk, when
+  // one surface pixel shows more than one frame pixel.
+  const int slack = 799 / fit.width;
+  for (auto [fx, fy] : {std::pair{0, 0}, {799, 599}, {400, 300}, {13, 577}}) {
+    int x = fit.x + int((int64_t(fx) * 2 + 1) * fit.width / 1600);
+    int y = fit.y + int((int64_t(fy) * 2 + 1) * fit.height / 1200);
+    SurfaceToFrame(fit, 800, 600, &x, &y);
+    EXPECT_NEAR(x, fx, slack) << fx << "," << fy;
+    EXPECT_NEAR(y, fy, slack) << fx << "," << fy;
+  }
+  // Just outside the frame, on a bar or past the edge, is outside the frame.
+  int x = fit.x - 1, y = fit.y - 1;
+  SurfaceToFrame(fit, 800, 600, &x, &y);
+  EXPECT_LT(x, 0);
+  EXPECT_LT(y, 0);
+  x = fit.x + fit.width;
+  y = fit.y + fit.height;
+  SurfaceToFrame(fit, 800, 600, &x, &y);
+  EXPECT_GE(x, 800);
+  EXPECT_GE(y, 600);
+}
+
+const FitCase kFits[] = {
+    {"SameSize", 800, 600, {0, 0, 800, 600}},
+    {"FourThirdsLarger", 1024, 768, {0, 0, 1024, 768}},
+    {"WideScreen", 1920, 1080, {240, 0, 1440, 1080}},
+    {"SixteenTenths", 1280, 800, {106, 0, 1067, 800}},
+    {"FiveFourths", 1280, 1024, {0, 32, 1280, 960}},
+    {"Portrait", 600, 800, {0, 175, 600, 450}},
+    {"Smaller", 640, 480, {0, 0, 640, 480}},
+    {"OddSizes", 1001, 601, {100, 0, 801, 601}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Display, FitFrameTest, ::testing::ValuesIn(kFits),
+                         [](const auto& info) { return std::string(info.param.name); });

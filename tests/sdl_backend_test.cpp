@@ -3,10 +3,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ogg_encode.h"
@@ -122,4 +129,189 @@ TEST(SdlBackendTest, TheAudioDeviceMixesAShortSoundToItsEnd) {
   for (int i = 0; i < 1000 && ChannelPlaying(ch); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(ChannelPlaying(ch)) << "the audio callback never consumed the sound";
+}
+
+// ---- the window surface ---------------------------------------------------------------------
+
+namespace {
+
+// Four quarters of distinct colours, so a scaled frame can be checked away from their edges.
+constexpr uint32_t kQuarters[4] = {0xC83214u, 0x1E9650u, 0x2846DCu, 0xF0DC3Cu};
+
+void DrawQuarters() {
+  SetBlend(kBlendSolid);
+  for (int q = 0; q < 4; ++q) {
+    const uint32_t c = kQuarters[q];
+    SetColor(int(c >> 16), int((c >> 8) & 255), int(c & 255));
+    DrawRect(float(q % 2 * 400), float(q / 2 * 300), 400, 300);
+  }
+}
+
+uint32_t SurfacePixel(SDL_Surface* s, int x, int y) {
+  Uint8 r, g, b;
+  Uint32 px;
+  std::memcpy(&px, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+  SDL_GetRGB(px, s->format, &r, &g, &b);
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// The quarter colours at the middle of each quarter, where the frame lands in the surface.
+void ExpectQuartersAt(SDL_Surface* s, const FrameFit& fit) {
+  for (int q = 0; q < 4; ++q) {
+    const int x = fit.x + (q % 2 * 2 + 1) * fit.width / 4;
+    const int y = fit.y + (q / 2 * 2 + 1) * fit.height / 4;
+    EXPECT_EQ(SurfacePixel(s, x, y), kQuarters[q]) << "quarter " << q << " at " << x << "," << y;
+  }
+}
+
+// Where frame pixel (x, y) is seen on the surface, and where a pointer there is taken to be.
+void ExpectPointerMapsBack(const FrameFit& fit, int fx, int fy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = fit.x + (2 * fx + 1) * fit.width / 1600;
+  e.motion.y = fit.y + (2 * fy + 1) * fit.height / 1200;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_NEAR(MouseX(), fx, 1) << "from surface x " << e.motion.x;
+  EXPECT_NEAR(MouseY(), fy, 1) << "from surface y " << e.motion.y;
+}
+
+}  // namespace
+
+TEST(SdlBackendTest, ShowsTheFrameThroughTheWindowSurfaceWithoutGl) {
+  SdlSession sdl("offscreen");
+  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
+  DrawQuarters();
+  Flip();
+  SDL_Window* w = TheWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(SDL_GetRenderer(w), nullptr);
+  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL, 0u);
+  SDL_Surface* s = SDL_GetWindowSurface(w);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->w, 800);
+  ASSERT_EQ(s->h, 600);
+  for (int y = 0; y < 600; y += 7)
+    for (int x = 0; x < 800; x += 5)
+      ASSERT_EQ(SurfacePixel(s, x, y), FramePixels()[y * 800 + x] & 0xFFFFFFu) << x << "," << y;
+  // The surface has no vertical sync to offer: presents are paced by sleeping.
+  EXPECT_FALSE(CurrentBackend().SetVSync(true));
+}
+
+TEST(SdlBackendTest, AFrameLikeTheOneShownIsNotSentAgain) {
+  // The offscreen driver writes a picture file for each update it is sent.
+  char tmpl[] = "/tmp/quorvane-sdl-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(tmpl), 0);
+  setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+  auto sent = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) n += e.path().extension() == ".bmp";
+    return n;
+  };
+  {
+    SdlSession sdl("offscreen");
+    ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
+    EXPECT_EQ(sent(), 1);  // opening presents black twice: the second one is the same
+    for (int i = 0; i < 5; ++i) Flip();
+    EXPECT_EQ(sent(), 1);
+    SetBlend(kBlendSolid);
+    SetColor(255, 0, 0);
+    DrawRect(100, 200, 10, 10);
+    Flip();
+    Flip();
+    EXPECT_EQ(sent(), 2);
+  }
+  unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+  ASSERT_EQ(chdir(cwd), 0);
+  std::filesystem::remove_all(tmpl);
+}
+
+struct SurfaceCase {
+  const char* name;
+  int width, height;  // the window's new size
+  FrameFit fit;       // where the frame must land
+};
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlSurfaceTest : public ::testing::TestWithParam<SurfaceCase> {};
+
+// A window that changes size while the game only waits (nothing is presented) gets the last
+// frame back at once, fitted and centred between black bars, and pointer positions on it are
+// taken back to frame pixels.
+TEST_P(SdlSurfaceTest, ASizeChangeShowsTheLastFrameFittedBetweenBars) {
+  const SurfaceCase& c = GetParam();
+  SdlSession sdl("offscreen");
+  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
+  DrawQuarters();
+  Flip();
+  SDL_Window* w = TheWindow();
+  ASSERT_NE(w, nullptr);
+  SDL_SetWindowSize(w, c.width, c.height);
+  PollSystem();
+  SDL_Surface* s = SDL_GetWindowSurface(w);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->w, c.width);
+  ASSERT_EQ(s->h, c.height);
+  EXPECT_EQ(SurfacePixel(s, 0, 0), c.fit.x || c.fit.y ? 0u : kQuarters[0]);
+  EXPECT_EQ(SurfacePixel(s, c.width - 1, c.height - 1), c.fit.x || c.fit.y ? 0u : kQuarters[3]);
+  ExpectQuartersAt(s, c.fit);
+  for (auto [fx, fy] : {std::pair{0, 0}, {399, 299}, {400, 300}, {799, 599}, {123, 456}})
+    ExpectPointerMapsBack(c.fit, fx, fy);
+  if (c.fit.x > 0) {  // a pointer on a bar lies outside the frame
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = c.fit.x / 2;
+    e.motion.y = c.height / 2;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_LT(MouseX(), 0);
+  }
+}
+
+const SurfaceCase kSurfaces[] = {
+    {"TallerBarsAboveAndBelow", 800, 700, {0, 50, 800, 600}},
+    {"WiderBarsLeftAndRight", 1000, 600, {100, 0, 800, 600}},
+    {"SmallerScaledDown", 640, 480, {0, 0, 640, 480}},
+    {"LargerScaledUpWithBars", 1000, 900, {0, 75, 1000, 750}},
+    {"WideScreen", 1920, 1080, {240, 0, 1440, 1080}},
+};
+
+INSTANTIATE_TEST_SUITE_P(SdlBackend, SdlSurfaceTest, ::testing::ValuesIn(kSurfaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SdlBackendTest, DesktopFullScreenScalesTheFrameToTheDisplay) {
+  SdlSession sdl("offscreen");  // its only mode is 1024x768: no exact 800x600 mode
+  ASSERT_TRUE(OpenDisplay(800, 600, 24, 60)) << CurrentBackend().error();
+  DrawQuarters();
+  Flip();
+  SDL_Surface* s = SDL_GetWindowSurface(TheWindow());
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->w, 1024);
+  ASSERT_EQ(s->h, 768);
+  const FrameFit fit{0, 0, 1024, 768};
+  ExpectQuartersAt(s, fit);
+  // Smoothly: across the edge between two quarters the colours blend.
+  const uint32_t edge = SurfacePixel(s, 512, 192);
+  EXPECT_NE(edge, kQuarters[0]);
+  EXPECT_NE(edge, kQuarters[1]);
+  ExpectPointerMapsBack(fit, 400, 300);
+  ExpectPointerMapsBack(fit, 799, 599);
+}
+
+TEST(SdlBackendTest, AnExposureShowsTheFramePresentedNotTheOneBeingDrawn) {
+  SdlSession sdl("offscreen");
+  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
+  DrawQuarters();
+  Flip();
+  SetColor(255, 255, 255);
+  DrawRect(0, 0, 800, 600);  // the next frame, half drawn
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  e.window.windowID = SDL_GetWindowID(TheWindow());
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  PollSystem();
+  ExpectQuartersAt(SDL_GetWindowSurface(TheWindow()), FrameFit{0, 0, 800, 600});
 }

@@ -190,4 +190,18 @@ const WindowCase kWindowEvents[] = {
 INSTANTIATE_TEST_SUITE_P(SdlInput, SdlWindowTest, ::testing::ValuesIn(kWindowEvents),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- waiting for events -------------------------------------------------------------------
+
+TEST_F(SdlInputTest, AWaitForEventsEndsAtAPendingEventAndLeavesItToBeRead) {
+  Push(KeyDown(SDLK_ESCAPE, false));
+  Push(SDL_Event{SDL_QUIT});
+  WaitForEvents(-1);  // without limit: it can only end because something is there
+  WaitForEvents(-1);
+  EXPECT_TRUE(AppTerminate());
+  EXPECT_EQ(KeyHit(kKeyEscape), 1);
+  EXPECT_EQ(TypedChars(), std::vector<int>{kKeyEscape});
+  WaitForEvents(20);  // nothing pending: ends by its time
+  EXPECT_FALSE(AppTerminate());
+}
+
 }  // namespace

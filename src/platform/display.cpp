@@ -155,8 +155,9 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 
 void SurfaceToFrame(const FrameFit& fit, int frameWidth, int frameHeight, int* x, int* y) {
   if (fit.width <= 0 || fit.height <= 0) return;
-  *x = int(FloorDiv(int64_t(*x - fit.x) * frameWidth, fit.width));
-  *y = int(FloorDiv(int64_t(*y - fit.y) * frameHeight, fit.height));
+  // The frame pixel under the middle of the surface pixel.
+  *x = int(FloorDiv((int64_t(*x - fit.x) * 2 + 1) * frameWidth, int64_t(fit.width) * 2));
+  *y = int(FloorDiv((int64_t(*y - fit.y) * 2 + 1) * frameHeight, int64_t(fit.height) * 2));
 }
 
 }  // namespace plat
