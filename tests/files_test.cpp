@@ -14,7 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "builtin_files.h"
 
 namespace {
 
@@ -187,6 +190,45 @@ TEST_F(FilesRegistryTest, RegisteringANameTwiceKeepsTheFirst) {
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(plat::RegisterBuiltinFile(upper, second, sizeof second));
   EXPECT_EQ(plat::BuiltinFileCount(), count + 1);
+}
+
+// Once enough built-in files have been read, the pages they lie on are given back to the
+// system. The files read the same afterwards, and bytes held anywhere else (a test's own
+// buffer, registered as a built-in file too) are never touched.
+TEST_F(FilesRegistryTest, BuiltinFilesReadTheSameAfterTheirPagesAreGivenBack) {
+  RegisterBuiltinFiles();
+  static std::vector<uint8_t> own(64 * 1024);  // several whole pages, on the heap
+  for (size_t i = 0; i < own.size(); ++i) own[i] = uint8_t(i * 7 + 1);
+  const std::vector<uint8_t> ownBefore = own;
+  plat::RegisterBuiltinFile("filestest/own.bin", own.data(), own.size());
+
+  std::vector<std::string> names;
+  for (int n = 1; n <= 200; ++n)
+    for (const char* side : {"a", "b"})
+      names.push_back("incbin::data/pics/bild" + std::to_string(n) + side + ".png");
+  auto readAll = [&] {
+    std::vector<std::string> contents;
+    size_t total = 0;
+    for (const std::string& name : names) {
+      plat::StreamPtr s = plat::OpenRead(name);
+      contents.push_back(s ? ReadAll(*s) : std::string());
+      total += contents.back().size();
+    }
+    EXPECT_GT(total, size_t(12) << 20);  // enough to give pages back more than once
+    return contents;
+  };
+  const std::vector<std::string> first = readAll();
+  // Read often enough that it would be given back too, were it counted.
+  const std::string ownBytes(ownBefore.begin(), ownBefore.end());
+  for (int i = 0; i < 100; ++i) {
+    plat::StreamPtr s = plat::OpenRead("incbin::filestest/own.bin");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(ReadAll(*s) == ownBytes) << "read " << i;
+  }
+  EXPECT_TRUE(own == ownBefore);
+  const std::vector<std::string> second = readAll();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i] == second[i]) << names[i];
 }
 
 TEST_F(FilesRegistryTest, MemoryStreamsSeekWithinTheirBytes) {
