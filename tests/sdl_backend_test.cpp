@@ -175,14 +175,22 @@ void ExpectPointerMapsBack(const FrameFit& fit, int fx, int fy) {
   EXPECT_NEAR(MouseY(), fy, 1) << "from surface y " << e.motion.y;
 }
 
+// Opens the display (depth 0: a window), presents the four quarters and gives the window.
+SDL_Window* ShowQuarters(int depth) {
+  if (!OpenDisplay(800, 600, depth, 60)) {
+    ADD_FAILURE() << CurrentBackend().error();
+    return nullptr;
+  }
+  DrawQuarters();
+  Flip();
+  return TheWindow();
+}
+
 }  // namespace
 
 TEST(SdlBackendTest, ShowsTheFrameThroughTheWindowSurfaceWithoutGl) {
   SdlSession sdl("offscreen");
-  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
-  DrawQuarters();
-  Flip();
-  SDL_Window* w = TheWindow();
+  SDL_Window* w = ShowQuarters(0);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(SDL_GetRenderer(w), nullptr);
   EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL, 0u);
@@ -244,10 +252,7 @@ class SdlSurfaceTest : public ::testing::TestWithParam<SurfaceCase> {};
 TEST_P(SdlSurfaceTest, ASizeChangeShowsTheLastFrameFittedBetweenBars) {
   const SurfaceCase& c = GetParam();
   SdlSession sdl("offscreen");
-  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
-  DrawQuarters();
-  Flip();
-  SDL_Window* w = TheWindow();
+  SDL_Window* w = ShowQuarters(0);
   ASSERT_NE(w, nullptr);
   SDL_SetWindowSize(w, c.width, c.height);
   PollSystem();
@@ -283,10 +288,9 @@ INSTANTIATE_TEST_SUITE_P(SdlBackend, SdlSurfaceTest, ::testing::ValuesIn(kSurfac
 
 TEST(SdlBackendTest, DesktopFullScreenScalesTheFrameToTheDisplay) {
   SdlSession sdl("offscreen");  // its only mode is 1024x768: no exact 800x600 mode
-  ASSERT_TRUE(OpenDisplay(800, 600, 24, 60)) << CurrentBackend().error();
-  DrawQuarters();
-  Flip();
-  SDL_Surface* s = SDL_GetWindowSurface(TheWindow());
+  SDL_Window* w = ShowQuarters(24);
+  ASSERT_NE(w, nullptr);
+  SDL_Surface* s = SDL_GetWindowSurface(w);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->w, 1024);
   ASSERT_EQ(s->h, 768);
@@ -302,16 +306,16 @@ TEST(SdlBackendTest, DesktopFullScreenScalesTheFrameToTheDisplay) {
 
 TEST(SdlBackendTest, AnExposureShowsTheFramePresentedNotTheOneBeingDrawn) {
   SdlSession sdl("offscreen");
-  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
-  DrawQuarters();
-  Flip();
+  SDL_Window* w = ShowQuarters(0);
+  ASSERT_NE(w, nullptr);
   SetColor(255, 255, 255);
   DrawRect(0, 0, 800, 600);  // the next frame, half drawn
+  FramePixels();             // and carried out, as a read of the frame does
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_EXPOSED;
-  e.window.windowID = SDL_GetWindowID(TheWindow());
+  e.window.windowID = SDL_GetWindowID(w);
   ASSERT_EQ(SDL_PushEvent(&e), 1);
   PollSystem();
-  ExpectQuartersAt(SDL_GetWindowSurface(TheWindow()), FrameFit{0, 0, 800, 600});
+  ExpectQuartersAt(SDL_GetWindowSurface(w), FrameFit{0, 0, 800, 600});
 }

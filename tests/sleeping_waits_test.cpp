@@ -12,9 +12,9 @@
 #include <string>
 
 #include "game/picture_puzzle.h"
-#include "game_fixture.h"
 #include "platform/audio.h"
 #include "platform/input.h"
+#include "screen_fixture.h"
 
 using plat::HeadlessBackend;
 
@@ -113,14 +113,11 @@ const WaitCase kWaits[] = {
     {"PlaceCompletion", CompleteThePlace, 31000},
 };
 
-class SleepingWaitTest : public GameTest, public ::testing::WithParamInterface<WaitCase> {
+class SleepingWaitTest : public ScreenTest, public ::testing::WithParamInterface<WaitCase> {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    shell.LoadButtons();
-    OpenGameWindow();
+    ScreenTest::SetUp();
     game.LoadGameData();
-    game.LoadSoundEffects();
     game.StartNewGame();
     hb.microsPerWakeUp = 100000;
   }
