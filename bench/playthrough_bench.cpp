@@ -46,19 +46,14 @@ class Player {
   explicit Player(plat::HeadlessBackend& hb) : hb_(hb) {}
 
   void OnPresent() {
+    OnFrame();
     switch (phase_) {
       case Phase::kTitle:
         if (Game.GameState != "wait") break;  // the splash is still up
         hb_.Click(400, 415);                  // PLAY GAME
-        waitsBeforeName_ = hb_.waitCount;
         phase_ = Phase::kName;
         break;
       case Phase::kName:  // until the intro's first wait
-        if (hb_.waitCount > waitsBeforeName_) {
-          phase_ = Phase::kPlay;
-          OnPresent();
-          break;
-        }
         hb_.TypeText("Bench");
         hb_.PressKey(plat::kKeyEnter);
         break;
@@ -80,12 +75,14 @@ class Player {
     }
   }
 
-  // Once into each timed wait: a click ends it (and is harmless where it does not).
+  // Once into each timed wait (many polls since the last frame): a click ends it, and is
+  // harmless where it does not.
   void OnPoll() {
-    if (phase_ == Phase::kTitle || phase_ == Phase::kName || hb_.waitCount == clickedWait_) return;
-    clickedWait_ = hb_.waitCount;
+    if (++pollsSinceFrame_ != kPollsOfAWait || phase_ == Phase::kTitle) return;
+    if (phase_ == Phase::kName) phase_ = Phase::kPlay;  // the intro has begun
     hb_.Click(400, 300);
   }
+  void OnFrame() { pollsSinceFrame_ = 0; }
 
   long frames = 0;
 
@@ -127,10 +124,10 @@ class Player {
       }
   }
 
+  static constexpr int kPollsOfAWait = 200;  // a frame polls a few times
   plat::HeadlessBackend& hb_;
   Phase phase_ = Phase::kTitle;
-  int clickedWait_ = -1;
-  int waitsBeforeName_ = 0;
+  int pollsSinceFrame_ = 0;
 };
 
 void BM_WholePlaythroughPeakMemory(benchmark::State& state) {
