@@ -93,7 +93,7 @@ class SdlBackend : public Backend {
     // The window surface must be plain shared memory: SDL would otherwise put a GL renderer
     // behind it, which without a GPU is a software rasteriser with a dozen threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Init(SDL_INIT_TIMER);
+    SDL_Init(0);  // no SDL timers: the clock and sleeping need none, and their thread would idle
     OpenAudio();
   }
 
