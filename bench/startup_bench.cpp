@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "builtin_files.h"
@@ -25,6 +26,12 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   if (!mkdtemp(tmpl)) return;
   if (chdir(tmpl) != 0) return;
   std::filesystem::create_directory("data");
+  // The files a player's folder holds, so that the start-up reads them as it does there.
+  std::ofstream("data/settings.dat", std::ios::binary) << "5\r\n5\r\nno\r\n0\r\n";
+  {
+    std::ofstream scores("data/highscores.dat", std::ios::binary);
+    for (int i = 10; i >= 1; --i) scores << i * 1000 << "\r\nNOBODY\r\n";
+  }
   for (auto _ : state) {
     plat::HeadlessBackend hb;
     hb.onPresent = [](plat::HeadlessBackend&) { throw FirstFrameShown{}; };
