@@ -2,71 +2,22 @@
 // name entry, and a change of player from the title (the title's frame, the player menu opened
 // from inside it and left with SELECT, and the title's frame finished afterwards).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <climits>
-#include <filesystem>
-#include <string>
-
-#include "builtin_files.h"
-#include "game/game.h"
-#include "platform/audio.h"
-#include "platform/backend_headless.h"
-#include "platform/input.h"
-#include "platform/platform.h"
+#include "game_world.h"
+#include "platform/files.h"
 
 namespace {
 
-struct StopScreen {};
-
-// A fresh data folder with two players, the shell and the game ready on the headless backend.
-class MenuBench {
+// The game brought up with a second player beside the first.
+class MenuBench : public bench::World {
  public:
   MenuBench() {
-    if (!getcwd(cwd_, sizeof cwd_)) return;
-    char tmpl[] = "/tmp/quorvane-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir_ = tmpl;
-    if (chdir(tmpl) != 0) return;
-    std::filesystem::create_directory("data");
-    plat::UseBackend(&hb);
-    RegisterBuiltinFiles();
-    Shell = ShellData{};
-    InitShellModule();
-    Game = GameData{};
-    CreateGameTables();
-    ShellInstance = &shell;
-    GameInstance = &game;
-    shell.LoadButtons();
-    shell.OpenGraphics();
-    shell.UseGameFont();
-    game.LoadSoundEffects();
-    for (int slot = 1; slot <= 2; ++slot) {
-      game.StartNewGame();
-      Game.PlayerName = "P" + std::to_string(slot);
-      game.SaveGame(slot);
-    }
+    game.StartNewGame();
+    Game.PlayerName = "Lee";
+    game.SaveGame(2);
     Shell.CurrentPlayer = 1;
-    ok_ = true;
   }
-  ~MenuBench() {
-    hb.onPresent = nullptr;
-    plat::StopAllChannels();
-    plat::ShutdownPlatform();
-    plat::UseBackend(nullptr);
-    if (chdir(cwd_) != 0) return;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  bool ok() const { return ok_; }
-
-  plat::HeadlessBackend hb;
-  GameShell shell;
-  PuzzleGame game;
-
- private:
-  char cwd_[PATH_MAX] = {};
-  std::string dir_;
-  bool ok_ = false;
+  bool ok() const { return plat::IsFile("data/savegame2.dat"); }
 };
 
 void BM_NameEntryFrame(benchmark::State& state) {
