@@ -262,12 +262,15 @@ bool ProposeChange(const Composer& base, ChangeKind kind, Rng& rng, const std::s
   c.after = p;
   switch (kind) {
     case ChangeKind::kRemove: break;
-    case ChangeKind::kRecolor:
-      c.after.hue = p.hue + (rng.Chance(0.5f) ? 1.0f : -1.0f) * rng.Range(110.0f, 170.0f);
+    case ChangeKind::kRecolor: {
+      float sign = rng.Chance(0.5f) ? 1.0f : -1.0f;
+      c.after.hue = p.hue + sign * rng.Range(110.0f, 170.0f);
       break;
+    }
     case ChangeKind::kMirror: c.after.mirror = !p.mirror; break;
     case ChangeKind::kMove: {
-      float d = rng.Range(9.0f, 14.0f) * (rng.Chance(0.5f) ? 1.0f : -1.0f);
+      float d = rng.Range(9.0f, 14.0f);
+      if (!rng.Chance(0.5f)) d = -d;
       if (rng.Chance(0.7f)) c.after.x += d;
       else c.after.y += d * 0.8f;
       break;

@@ -727,7 +727,8 @@ void PaintBookcase(Raster& r, Rc a, Color wood, uint32_t seed) {
     while (x < a.x1 - 3) {
       float bw = rng.Range(3.5f, 8.0f), bh = rng.Range(rowH * 0.6f, rowH - 5);
       if (x + bw > a.x1 - 1) break;
-      Color c = FromHsv(rng.Range(0, 360), rng.Range(0.35f, 0.75f), rng.Range(0.35f, 0.75f));
+      float value = rng.Range(0.35f, 0.75f), saturation = rng.Range(0.35f, 0.75f);
+      Color c = FromHsv(rng.Range(0, 360), saturation, value);
       if (rng.Chance(0.08f)) {  // a leaning book
         FillPolygon(r, {{x, y + rowH - 4}, {x + bh * 0.5f, y + rowH - 4 - bh * 0.86f},
                         {x + bh * 0.5f + bw, y + rowH - 4 - bh * 0.86f + 2}, {x + bw, y + rowH - 4}}, c);
@@ -762,7 +763,8 @@ void PaintPainting(Raster& r, Rc a, Color frame, uint32_t seed, float brush) {
     Fill(pic, FromHsv(rng.Range(0, 360), 0.4f, 0.3f));
     FillEllipse(pic, pic.w * 0.5f, pic.h * 1.05f, pic.w * 0.42f, pic.h * 0.4f, FromHsv(rng.Range(0, 360), 0.5f, 0.35f));
     FillEllipse(pic, pic.w * 0.5f, pic.h * 0.42f, pic.w * 0.2f, pic.h * 0.24f, Rgb(225, 185, 150));
-    FillEllipse(pic, pic.w * 0.5f, pic.h * 0.28f, pic.w * 0.23f, pic.h * 0.13f, FromHsv(rng.Range(20, 40), 0.6f, rng.Range(0.2f, 0.6f)));
+    float hairValue = rng.Range(0.2f, 0.6f);
+    FillEllipse(pic, pic.w * 0.5f, pic.h * 0.28f, pic.w * 0.23f, pic.h * 0.13f, FromHsv(rng.Range(20, 40), 0.6f, hairValue));
   } else {  // a still life
     Fill(pic, FromHsv(rng.Range(20, 60), 0.35f, 0.45f));
     FillRect(pic, 0, pic.h * 0.65f, pic.w, pic.h, FromHsv(rng.Range(0, 40), 0.4f, 0.3f));
@@ -1045,14 +1047,17 @@ void PaintBars(Raster& r, Rc a, float spacing, Color metal, uint32_t distinctSee
   for (float y = a.y0 + rng.Range(10.0f, 30.0f); y < a.y1 - 20; y += rng.Range(22.0f, 40.0f)) {
     float bx = xs[size_t(rng.Int(0, int(xs.size()) - 1))];
     switch (rng.Int(0, 2)) {
-      case 0:
+      case 0: {
+        float value = rng.Range(0.45f, 0.8f);
+        Color rag = FromHsv(rng.Range(0.0f, 360.0f), 0.35f, value);
         FillPolygon(r,
                     {{bx - 2, y},
                      {bx + 3, y},
                      {bx + 6, y + rng.Range(10.0f, 18.0f)},
                      {bx - 4, y + rng.Range(8.0f, 14.0f)}},
-                    FromHsv(rng.Range(0.0f, 360.0f), 0.35f, rng.Range(0.45f, 0.8f)));
+                    rag);
         break;
+      }
       case 1:
         DrawLine(r, bx, y, bx + 2, y + 6, 1.0f, Rgb(150, 130, 100));
         FillRoundRect(r, bx - 3, y + 6, bx + 7, y + 15, 2, Rgb(170, 170, 175));
@@ -1149,8 +1154,8 @@ void PaintRipples(Raster& r, float cx, float cy, Color water, bool lilies, uint3
       FillCircle(r, cx + rng.Range(-6.0f, 6.0f), cy - 2, 2.2f, Rgb(245, 200, 220));
   } else {  // a leaf or a bit of wood afloat
     float x = cx + rng.Range(-4.0f, 4.0f);
-    FillEllipse(r, x, cy, rng.Range(3.0f, 6.0f), 1.8f,
-                rng.Chance(0.5f) ? Rgb(150, 110, 60) : Rgb(190, 140, 50));
+    Color c = rng.Chance(0.5f) ? Rgb(150, 110, 60) : Rgb(190, 140, 50);
+    FillEllipse(r, x, cy, rng.Range(3.0f, 6.0f), 1.8f, c);
   }
 }
 
@@ -1168,8 +1173,10 @@ void PaintGroundBits(Raster& r, float cx, float cy, Color ground, uint32_t seed)
   } else {  // fallen leaves
     for (int k = 0; k < 7; ++k) {
       float x = cx + rng.Range(-10.0f, 10.0f), y = cy + rng.Range(-5.0f, 5.0f);
-      Color leaf = FromHsv(rng.Range(10.0f, 55.0f), rng.Range(0.6f, 0.9f), rng.Range(0.45f, 0.85f));
-      FillEllipse(r, x, y, rng.Range(2.0f, 3.5f), rng.Range(1.2f, 2.0f), leaf);
+      float value = rng.Range(0.45f, 0.85f), saturation = rng.Range(0.6f, 0.9f);
+      Color leaf = FromHsv(rng.Range(10.0f, 55.0f), saturation, value);
+      float ry = rng.Range(1.2f, 2.0f);
+      FillEllipse(r, x, y, rng.Range(2.0f, 3.5f), ry, leaf);
     }
   }
 }
@@ -1214,12 +1221,14 @@ void PaintWallThing(Raster& r, WallThing kind, float cx, float cy, Color wall, u
           FillRect(r, x, y, x + 1.5f, y + 1.5f, Rgba(70, 70, 80, 150));
       break;
     }
-    case WallThing::kPicture:
+    case WallThing::kPicture: {
+      Color frame = rng.Chance(0.5f) ? Rgb(175, 135, 55) : Rgb(95, 60, 35);
       PaintPainting(r,
                     {cx - rng.Range(9.0f, 13.0f), cy - rng.Range(8.0f, 11.0f),
                      cx + rng.Range(9.0f, 13.0f), cy + rng.Range(8.0f, 11.0f)},
-                    rng.Chance(0.5f) ? Rgb(175, 135, 55) : Rgb(95, 60, 35), seed, 0.4f);
+                    frame, seed, 0.4f);
       break;
+    }
     case WallThing::kPoster: {  // a bill with a bold heading and a picture
       float w = rng.Range(16.0f, 22.0f), h = rng.Range(20.0f, 26.0f);
       Color paper = Shade(Rgb(235, 225, 195), rng.Range(0.85f, 1.05f));
@@ -1243,8 +1252,8 @@ void PaintWallThing(Raster& r, WallThing kind, float cx, float cy, Color wall, u
     }
     case WallThing::kHook: {  // a hat or a bag hung on a peg
       FillRect(r, cx - 1, cy - 10, cx + 1, cy - 6, Rgb(90, 70, 50));
-      Color cloth =
-          standOut(FromHsv(rng.Range(0.0f, 360.0f), rng.Range(0.4f, 0.7f), rng.Range(0.35f, 0.6f)));
+      float value = rng.Range(0.35f, 0.6f), saturation = rng.Range(0.4f, 0.7f);
+      Color cloth = standOut(FromHsv(rng.Range(0.0f, 360.0f), saturation, value));
       if (rng.Chance(0.5f)) {
         FillEllipse(r, cx, cy + 2, 10.0f, 3.0f, Shade(cloth, 0.8f));
         FillRoundRect(r, cx - 6, cy - 7, cx + 6, cy + 2, 3, cloth);
@@ -1272,8 +1281,8 @@ void PaintWallThing(Raster& r, WallThing kind, float cx, float cy, Color wall, u
       FillRect(r, cx - 7, cy + h * 0.5f - 1, cx + 7, cy + h * 0.5f + 1, Rgb(110, 60, 30));
       for (int k = 0; k < 4; ++k) {
         float y = cy - h * 0.35f + k * h * 0.2f;
-        DrawLine(r, cx - rng.Range(1.0f, 3.0f), y, cx + rng.Range(1.0f, 3.0f),
-                 y + rng.Range(1.0f, 3.0f), 1.3f, Rgb(30, 25, 25));
+        float y1 = y + rng.Range(1.0f, 3.0f), x1 = cx + rng.Range(1.0f, 3.0f);
+        DrawLine(r, cx - rng.Range(1.0f, 3.0f), y, x1, y1, 1.3f, Rgb(30, 25, 25));
       }
       if (rng.Chance(0.5f))
         FillRect(r, cx + 1, cy + h * 0.3f, cx + 4, cy + h * 0.3f + 3, Rgb(200, 40, 30));
@@ -1300,8 +1309,9 @@ void PaintWallThing(Raster& r, WallThing kind, float cx, float cy, Color wall, u
     case WallThing::kMoss: {
       for (int k = 0; k < 14; ++k) {
         float x = cx + rng.Range(-10.0f, 10.0f), y = cy + rng.Range(-7.0f, 7.0f);
-        FillEllipse(r, x, y, rng.Range(2.0f, 4.0f), rng.Range(1.5f, 3.0f),
-                    Shade(Rgb(80, 115, 50), rng.Range(0.7f, 1.3f)));
+        Color moss = Shade(Rgb(80, 115, 50), rng.Range(0.7f, 1.3f));
+        float ry = rng.Range(1.5f, 3.0f);
+        FillEllipse(r, x, y, rng.Range(2.0f, 4.0f), ry, moss);
       }
       break;
     }
@@ -1514,7 +1524,8 @@ void PaintFireplace(Raster& r, Rc a, Color stone, uint32_t seed) {
   for (int i = 0; i < 7; ++i) {
     float fx = cx + rng.Range(-1.0f, 1.0f) * (hole.x1 - hole.x0) * 0.3f;
     float fh = rng.Range(0.3f, 0.6f) * (hole.y1 - hole.y0);
-    FillPolygon(r, {{fx - 6, hole.y1 - 6}, {fx + 6, hole.y1 - 6}, {fx + rng.Range(-3.0f, 3.0f), hole.y1 - 6 - fh}}, Rgba(255, rng.Int(120, 200), 40, 220));
+    int green = rng.Int(120, 200);
+    FillPolygon(r, {{fx - 6, hole.y1 - 6}, {fx + 6, hole.y1 - 6}, {fx + rng.Range(-3.0f, 3.0f), hole.y1 - 6 - fh}}, Rgba(255, green, 40, 220));
   }
   FillRect(r, cx - 16, hole.y1 - 8, cx + 16, hole.y1 - 3, Rgb(80, 45, 25));
   FillRect(r, a.x0 - 6, a.y0, a.x1 + 6, a.y0 + 8, Shade(stone, 0.8f));
@@ -1639,9 +1650,13 @@ void PaintAquarium(Raster& r, Rc a, uint32_t seed) {
   FillRect(r, a.x0, a.y1 - 7, a.x1, a.y1, Rgb(200, 180, 130));
   for (int i = 0; i < 5; ++i) {
     float x = rng.Range(a.x0 + 4, a.x1 - 4);
-    DrawLine(r, x, a.y1 - 6, x + rng.Range(-4.0f, 4.0f), a.y1 - rng.Range(12.0f, (a.y1 - a.y0) * 0.8f), 2.0f, Rgb(40, 150, 60));
+    float top = a.y1 - rng.Range(12.0f, (a.y1 - a.y0) * 0.8f);
+    DrawLine(r, x, a.y1 - 6, x + rng.Range(-4.0f, 4.0f), top, 2.0f, Rgb(40, 150, 60));
   }
-  for (int i = 0; i < 8; ++i) StrokeEllipse(r, rng.Range(a.x0 + 4, a.x1 - 4), rng.Range(a.y0 + 4, a.y1 - 10), 1.5f, 1.5f, 0.8f, Rgba(230, 250, 255, 200));
+  for (int i = 0; i < 8; ++i) {
+    float y = rng.Range(a.y0 + 4, a.y1 - 10);
+    StrokeEllipse(r, rng.Range(a.x0 + 4, a.x1 - 4), y, 1.5f, 1.5f, 0.8f, Rgba(230, 250, 255, 200));
+  }
   FillRect(r, a.x0, a.y0, a.x1, a.y0 + 3, Rgba(220, 240, 255, 120));
 }
 
@@ -1712,8 +1727,11 @@ void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color lea
     float br = h * (distinct ? rng.Range(0.07f, 0.17f) : rng.Range(0.12f, 0.2f));
     if (k == TreeKind::kWillow) by += h * 0.08f;
     // Clumps of leaves, young and old, in sun and shade.
-    Color clump =
-        distinct ? Shade(HueShift(leaf, rng.Range(-25.0f, 20.0f)), rng.Range(0.75f, 1.25f)) : leaf;
+    Color clump = leaf;
+    if (distinct) {
+      float shade = rng.Range(0.75f, 1.25f);
+      clump = Shade(HueShift(leaf, rng.Range(-25.0f, 20.0f)), shade);
+    }
     FillCircle(r, bx + 2, by + 3, br, Shade(clump, 0.55f));
     ShadeRect(r, Xi(bx - br), Xi(by - br), Xi(bx + br), Xi(by + br), [&](int px, int py) {
       float dx = px + 0.5f - bx, dy = py + 0.5f - by;
@@ -1727,7 +1745,9 @@ void PaintTree(Raster& r, float x, float yBottom, float h, TreeKind k, Color lea
   if (k == TreeKind::kWillow)
     for (int i = 0; i < 24; ++i) {
       float sx = x + rng.Range(-h * 0.35f, h * 0.35f), sy = yBottom - h * rng.Range(0.55f, 0.8f);
-      DrawLine(r, sx, sy, sx + rng.Range(-3.0f, 3.0f), sy + h * rng.Range(0.2f, 0.4f), 1.2f, Shade(leaf, rng.Range(0.6f, 1.1f)));
+      Color strand = Shade(leaf, rng.Range(0.6f, 1.1f));
+      float y1 = sy + h * rng.Range(0.2f, 0.4f);
+      DrawLine(r, sx, sy, sx + rng.Range(-3.0f, 3.0f), y1, 1.2f, strand);
     }
 }
 
@@ -1745,7 +1765,11 @@ void PaintBush(Raster& r, float x, float yBottom, float w, Color leaf, uint32_t 
     });
   }
   if (rng.Chance(0.5f))
-    for (int i = 0; i < 6; ++i) FillCircle(r, x + rng.Range(0.15f, 0.85f) * w, yBottom - rng.Range(0.15f, 0.45f) * w * 0.6f, 1.6f, FromHsv(rng.Range(0, 60), 0.7f, 1.0f));
+    for (int i = 0; i < 6; ++i) {
+      Color flower = FromHsv(rng.Range(0, 60), 0.7f, 1.0f);
+      float fy = yBottom - rng.Range(0.15f, 0.45f) * w * 0.6f;
+      FillCircle(r, x + rng.Range(0.15f, 0.85f) * w, fy, 1.6f, flower);
+    }
 }
 
 void PaintGravestone(Raster& r, float x, float yBottom, float w, float h, int style, Color stone,

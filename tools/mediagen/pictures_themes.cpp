@@ -207,8 +207,10 @@ void Park(Ctx& c) {
     float tx = rng.Range(0.0f, c.W), th = rng.Range(70.0f, 130.0f);
     if (std::fabs(tx - px) < 30) continue;
     if (!c.dense) {
-      PaintTree(bg, tx, hz + rng.Range(4.0f, 18.0f), th, rng.Chance(0.25f) ? TreeKind::kPine : TreeKind::kLeafy,
-                FromHsv(rng.Range(85, 130), 0.55f, rng.Range(0.45f, 0.65f)), Sub(c, 10 + i));
+      float value = rng.Range(0.45f, 0.65f);
+      Color leaf = FromHsv(rng.Range(85, 130), 0.55f, value);
+      TreeKind kind = rng.Chance(0.25f) ? TreeKind::kPine : TreeKind::kLeafy;
+      PaintTree(bg, tx, hz + rng.Range(4.0f, 18.0f), th, kind, leaf, Sub(c, 10 + i));
       continue;
     }
     float foot = hz + rng.Range(4.0f, 18.0f);
@@ -233,7 +235,9 @@ void Park(Ctx& c) {
   }
   for (int i = 0; i < (c.dense ? 6 : 3); ++i) {
     if (!c.dense) {
-      PaintBush(bg, rng.Range(0.0f, c.W - 40), hz + rng.Range(20.0f, 60.0f), rng.Range(30.0f, 55.0f), FromHsv(rng.Range(80, 140), 0.6f, 0.5f), Sub(c, 20 + i));
+      Color leaf = FromHsv(rng.Range(80, 140), 0.6f, 0.5f);
+      float w = rng.Range(30.0f, 55.0f), foot = hz + rng.Range(20.0f, 60.0f);
+      PaintBush(bg, rng.Range(0.0f, c.W - 40), foot, w, leaf, Sub(c, 20 + i));
       continue;
     }
     float x = rng.Range(0.0f, c.W - 40), foot = hz + rng.Range(20.0f, 60.0f), w = rng.Range(30.0f,
@@ -448,8 +452,8 @@ void Theatre(Ctx& c) {
     });
     for (float x = 0; x < c.W;) {
       float w = swag.Range(16.0f, 32.0f);
-      FillEllipse(bg, x + w * 0.5f, 30, w * 0.5f, swag.Range(6.0f, 11.0f),
-                  Shade(red, swag.Range(0.7f, 0.95f)));
+      Color fold = Shade(red, swag.Range(0.7f, 0.95f));
+      FillEllipse(bg, x + w * 0.5f, 30, w * 0.5f, swag.Range(6.0f, 11.0f), fold);
       x += w;
     }
   } else {
@@ -554,7 +558,8 @@ void Cemetery(Ctx& c) {
     for (float x = rng.Range(-10.0f, 20.0f); x < c.W; x += rng.Range(55.0f, 90.0f) * s) {
       if (rng.Chance(0.25f)) continue;
       if (!c.dense) {
-        PaintGravestone(bg, x, y, 26 * s, rng.Range(34.0f, 50.0f) * s, rng.Int(0, 5), Rgb(150, 150, 145), Sub(c, uint32_t(100 + row * 20 + int(x))));
+        int style = rng.Int(0, 5);
+        PaintGravestone(bg, x, y, 26 * s, rng.Range(34.0f, 50.0f) * s, style, Rgb(150, 150, 145), Sub(c, uint32_t(100 + row * 20 + int(x))));
         continue;
       }
       float gh = rng.Range(34.0f, 50.0f) * s;
@@ -634,7 +639,8 @@ void Harbour(Ctx& c) {
   PaintWater(bg, {0, hz, c.W, c.H}, Rgb(30, 60, 80), Rgb(120, 150, 170), Sub(c, 3), c.dense);
   bool lhLeft = c.position % 2;
   PaintLighthouse(bg, lhLeft ? c.W * 0.12f : c.W * 0.88f, hz + 4, 110);
-  PaintBoatHull(bg, c.W * c.rng.Range(0.25f, 0.55f), hz + 30, 120, FromHsv(c.rng.Range(0, 360), 0.5f, 0.5f), Sub(c, 4));
+  Color hull = FromHsv(c.rng.Range(0, 360), 0.5f, 0.5f);
+  PaintBoatHull(bg, c.W * c.rng.Range(0.25f, 0.55f), hz + 30, 120, hull, Sub(c, 4));
   // The pier in front: planks, posts, bollards, crates.
   PaintPier(bg, {0, pierY, c.W, c.H}, Rgb(130, 100, 70), Sub(c, 5));
   for (float x = 6; x < c.W; x += 60) {
@@ -721,15 +727,17 @@ void Forest(Ctx& c) {
       Color own = leaf;
       if (c.dense) {
         Rng tint(Sub(c, uint32_t(200 + layer * 20 + i)), 1);
-        own = tint.Chance(0.15f)
-                  ? Shade(FromHsv(tint.Range(25.0f, 50.0f), 0.6f, 0.55f), k * 1.3f)
-                  : Shade(FromHsv(tint.Range(75.0f, 160.0f), tint.Range(0.35f, 0.65f), 0.5f),
-                          k * tint.Range(1.0f, 1.5f));
+        if (tint.Chance(0.15f)) {
+          own = Shade(FromHsv(tint.Range(25.0f, 50.0f), 0.6f, 0.55f), k * 1.3f);
+        } else {
+          float shade = k * tint.Range(1.0f, 1.5f), saturation = tint.Range(0.35f, 0.65f);
+          own = Shade(FromHsv(tint.Range(75.0f, 160.0f), saturation, 0.5f), shade);
+        }
       }
-      PaintTree(
-          bg, x, hz + 6 + layer * 14, rng.Range(120.0f, 190.0f) * (0.7f + 0.2f * layer),
-          layer == 0 ? TreeKind::kPine : (rng.Chance(0.4f) ? TreeKind::kPine : TreeKind::kLeafy),
-          own, Sub(c, uint32_t(10 + layer * 20 + i)), c.dense);
+      TreeKind kind = TreeKind::kPine;
+      if (layer != 0 && !rng.Chance(0.4f)) kind = TreeKind::kLeafy;
+      PaintTree(bg, x, hz + 6 + layer * 14, rng.Range(120.0f, 190.0f) * (0.7f + 0.2f * layer), kind,
+                own, Sub(c, uint32_t(10 + layer * 20 + i)), c.dense);
     }
   }
   PaintGrass(bg, {0, hz + 20, c.W, c.H}, Rgb(55, 85, 45), Sub(c, 2));
@@ -767,11 +775,13 @@ void Forest(Ctx& c) {
         float side = along.Chance(0.5f) ? -1.0f : 1.0f;
         float fx = x + side * tw * along.Range(0.2f, 0.8f);
         switch (along.Int(0, 3)) {
-          case 0:  // a branch stub
-            DrawLine(bg, x + side * tw * 0.7f, y, x + side * (tw + along.Range(6.0f, 14.0f)),
-                     y - along.Range(2.0f, 8.0f), 5.0f, Rgb(70, 52, 38));
+          case 0: {  // a branch stub
+            float tipY = y - along.Range(2.0f, 8.0f);
+            DrawLine(bg, x + side * tw * 0.7f, y, x + side * (tw + along.Range(6.0f, 14.0f)), tipY,
+                     5.0f, Rgb(70, 52, 38));
             FillCircle(bg, x + side * (tw + 10.0f), y - 5.0f, 2.5f, Rgb(150, 120, 85));
             break;
+          }
           case 1:  // a knot hole
             FillEllipse(bg, fx, y, 4.5f, 6.5f, Rgb(120, 95, 70));
             FillEllipse(bg, fx, y + 0.5f, 3.0f, 5.0f, Rgb(25, 18, 14));
@@ -796,7 +806,8 @@ void Forest(Ctx& c) {
   }
   for (int i = 0; i < 3; ++i) {
     if (!c.dense) {
-      PaintBush(bg, rng.Range(0.0f, c.W - 50), hz + rng.Range(40.0f, 80.0f), rng.Range(40.0f, 60.0f), Rgb(50, 90, 55), Sub(c, 50 + i));
+      float w = rng.Range(40.0f, 60.0f), foot = hz + rng.Range(40.0f, 80.0f);
+      PaintBush(bg, rng.Range(0.0f, c.W - 50), foot, w, Rgb(50, 90, 55), Sub(c, 50 + i));
       continue;
     }
     float x = rng.Range(0.0f, c.W - 50), foot = hz + rng.Range(40.0f, 80.0f), w = rng.Range(40.0f,
@@ -846,13 +857,18 @@ void Swamp(Ctx& c) {
   bank.push_back({c.W, c.H});
   ShadePolygon(bg, bank, [&](int x, int y) { return Shade(Rgb(85, 80, 45), 0.75f + 0.35f * Fbm(Sub(c, 6), x * 0.05f, y * 0.05f, 3)); });
   PaintGrass(bg, {0, bankY + 18, c.W, c.H}, Rgb(80, 95, 45), Sub(c, 7));
-  for (int i = 0; i < 2; ++i)
-    PaintTree(bg, rng.Range(0.0f, c.W), hz + rng.Range(5.0f, 25.0f), rng.Range(100.0f, 150.0f),
-              TreeKind::kWillow, Rgb(70, 95, 55), Sub(c, 8 + i), c.dense);
+  for (int i = 0; i < 2; ++i) {
+    float h = rng.Range(100.0f, 150.0f), foot = hz + rng.Range(5.0f, 25.0f);
+    PaintTree(bg, rng.Range(0.0f, c.W), foot, h, TreeKind::kWillow, Rgb(70, 95, 55), Sub(c, 8 + i),
+              c.dense);
+  }
   PaintTree(bg, c.position % 2 ? c.W * 0.85f : c.W * 0.1f, bankY + 10, 160, TreeKind::kDead, Rgb(0, 0, 0), Sub(c, 11));
   Obstruct(c, (c.position % 2 ? c.W * 0.85f : c.W * 0.1f) - 13, bankY + 10 - 90,
            (c.position % 2 ? c.W * 0.85f : c.W * 0.1f) + 13, bankY + 10);
-  for (int i = 0; i < 6; ++i) PaintReeds(bg, rng.Range(0.0f, c.W), bankY + rng.Range(0.0f, 20.0f), rng.Range(30.0f, 55.0f), Sub(c, 20 + i));
+  for (int i = 0; i < 6; ++i) {
+    float h = rng.Range(30.0f, 55.0f), foot = bankY + rng.Range(0.0f, 20.0f);
+    PaintReeds(bg, rng.Range(0.0f, c.W), foot, h, Sub(c, 20 + i));
+  }
   if (c.position % 3 == 0 || c.overview) PaintBridge(bg, c.W * 0.3f, c.W * 0.8f, hz + 30, Rgb(110, 85, 60));
   c.s.fogMap.assign(size_t(c.W * c.H), 0.0f);
   for (int y = 0; y < int(c.H); ++y)
@@ -946,18 +962,20 @@ void Restaurant(Ctx& c) {
   if (c.dense) {  // raised panels, each of its own piece of wood, some with a brass boss
     Rng panels(Sub(c, 64), 1);
     for (float x = 6; x + 30 < c.W; x += 44) {
-      Color wood =
-          Shade(Mix(Rgb(90, 40, 25), Rgb(140, 80, 45), panels.Float()), panels.Range(0.8f, 1.2f));
+      float shade = panels.Range(0.8f, 1.2f);
+      Color wood = Shade(Mix(Rgb(90, 40, 25), Rgb(140, 80, 45), panels.Float()), shade);
       float top = hz * 0.72f + panels.Range(6.0f, 12.0f);
       FillRect(bg, x + 2, top + 2, x + 34, hz - 12, wood);
       StrokeRect(bg, x, top, x + 36, hz - 10, 2.0f, Rgb(125, 65, 40));
       StrokeRect(bg, x + 2, top + 2, x + 34, hz - 12, 1.0f, Rgb(50, 20, 12));
-      if (panels.Chance(0.6f))
-        FillCircle(bg, x + 18, panels.Range(top + 8, hz - 18), panels.Range(2.0f, 4.0f),
-                   Rgb(200, 160, 50));
-      else
-        DrawLine(bg, x + panels.Range(6.0f, 30.0f), top + 4, x + panels.Range(6.0f, 30.0f), hz - 14,
-                 1.0f, Rgba(40, 15, 10, 150));
+      if (panels.Chance(0.6f)) {
+        float rad = panels.Range(2.0f, 4.0f);
+        FillCircle(bg, x + 18, panels.Range(top + 8, hz - 18), rad, Rgb(200, 160, 50));
+      } else {
+        float x1 = x + panels.Range(6.0f, 30.0f);
+        DrawLine(bg, x + panels.Range(6.0f, 30.0f), top + 4, x1, hz - 14, 1.0f,
+                 Rgba(40, 15, 10, 150));
+      }
     }
   }
   FillRect(bg, 0, hz * 0.72f - 6, c.W, hz * 0.72f, Rgb(200, 160, 50));
@@ -1046,7 +1064,8 @@ void Cave(Ctx& c) {
   int crystals = c.dense ? 6 : 4;
   for (int i = 0; i < crystals; ++i) {
     if (!c.dense) {
-      PaintCrystals(bg, rng.Range(20.0f, c.W - 20), hz + rng.Range(0.0f, 90.0f), rng.Range(22.0f, 38.0f), cc[i % 4], Sub(c, 10 + i));
+      float sz = rng.Range(22.0f, 38.0f), foot = hz + rng.Range(0.0f, 90.0f);
+      PaintCrystals(bg, rng.Range(20.0f, c.W - 20), foot, sz, cc[i % 4], Sub(c, 10 + i));
       continue;
     }
     float x = rng.Range(20.0f, c.W - 20), foot = hz + rng.Range(0.0f, 90.0f), sz = rng.Range(22.0f,
@@ -1108,16 +1127,17 @@ void Barber(Ctx& c) {
                       Rgba(150, 30, 35, 170));
         float rail = cx + seen.Range(-40.0f, 20.0f);
         FillRect(bg, rail, my - 18, rail + 20, my - 16, Rgba(200, 200, 210, 180));
-        FillRect(bg, rail + 3, my - 16, rail + seen.Range(9.0f, 16.0f), my - seen.Range(3.0f, 8.0f),
+        float railY1 = my - seen.Range(3.0f, 8.0f);
+        FillRect(bg, rail + 3, my - 16, rail + seen.Range(9.0f, 16.0f), railY1,
                  Rgba(240, 240, 235, 190));
         // Someone waiting on the bench behind, their back to the glass.
         float who = cx + seen.Range(-30.0f, 25.0f), shoulders = my - seen.Range(10.0f, 22.0f);
-        Color shirt =
-            WithAlpha(FromHsv(seen.Range(0.0f, 360.0f), 0.6f, seen.Range(0.35f, 0.75f)), 200);
+        float shirtValue = seen.Range(0.35f, 0.75f);
+        Color shirt = WithAlpha(FromHsv(seen.Range(0.0f, 360.0f), 0.6f, shirtValue), 200);
         FillRoundRect(bg, who - 11, shoulders, who + 11, my, 5, shirt);
-        FillEllipse(
-            bg, who, shoulders - 6, 6.0f, 7.0f,
-            WithAlpha(FromHsv(seen.Range(15.0f, 40.0f), 0.5f, seen.Range(0.2f, 0.6f)), 210));
+        float hairValue = seen.Range(0.2f, 0.6f);
+        FillEllipse(bg, who, shoulders - 6, 6.0f, 7.0f,
+                    WithAlpha(FromHsv(seen.Range(15.0f, 40.0f), 0.5f, hairValue), 210));
       }
       float sy = 24 + (my - 24) * 0.4f;
       FillRect(bg, cx - 40, sy, cx + 40, sy + 3, Rgba(230, 230, 230, 200));

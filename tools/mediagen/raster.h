@@ -42,6 +42,9 @@ Color HueShift(Color c, float degrees);       // rotates hue, keeps lightness ro
 Color FromHsv(float hDegrees, float s, float v, int a = 255);
 
 // ---- deterministic random numbers (PCG32) -------------------------------------------------
+// Draw at most once per call's arguments or per operator's operands: the language leaves their
+// order open and compilers differ (gcc goes right to left), so two draws there give different
+// media from gcc and clang. Draw into named locals first; braced lists are ordered already.
 class Rng {
  public:
   explicit Rng(uint64_t seed = 1, uint64_t stream = 0);

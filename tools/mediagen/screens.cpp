@@ -212,16 +212,18 @@ void MakeTitleScreen(const Paths& paths, TextFont& font) {
   Rng rng(2024, 3);
   for (int i = 0; i < 9; ++i) {
     float cx = rng.Range(20, 780), cy = rng.Range(130, 330), w = rng.Range(60, 140);
-    for (int k = 0; k < 5; ++k)
-      FillEllipse(r, cx + rng.Range(-w * 0.5f, w * 0.5f), cy + rng.Range(-6, 6), w * rng.Range(0.25f, 0.45f),
-                  rng.Range(9, 17), Rgba(255, 250, 240, 60));
+    for (int k = 0; k < 5; ++k) {
+      float ry = rng.Range(9, 17), rx = w * rng.Range(0.25f, 0.45f), y = cy + rng.Range(-6, 6);
+      FillEllipse(r, cx + rng.Range(-w * 0.5f, w * 0.5f), y, rx, ry, Rgba(255, 250, 240, 60));
+    }
   }
   FillHills(r, 11, 420, 70, 260, Rgb(196, 150, 140));
   // the town on the far hill
   for (int i = 0; i < 26; ++i) {
     float x = 30 + i * 29 + rng.Range(-6, 6);
     float ground = 420 - 70 * Fbm(11, x / 260.0f, 0.5f, 3) + 8;
-    DrawHouse(r, x, ground, rng.Range(16, 26), rng.Range(14, 34), Rgb(150, 112, 118), Rgb(122, 88, 98), rng, true);
+    float h = rng.Range(14, 34);
+    DrawHouse(r, x, ground, rng.Range(16, 26), h, Rgb(150, 112, 118), Rgb(122, 88, 98), rng, true);
   }
   // church spire and the uncle's mansion
   FillRect(r, 38, 318, 52, 380, Rgb(138, 100, 108));
@@ -882,8 +884,11 @@ void MakeSplash(const Paths& paths, TextFont& font) {
     return Shade(Mix(Rgb(24, 30, 66), Rgb(70, 50, 90), t), 1.0f + 0.06f * (Fbm(401, x / 120.0f, y / 120.0f, 3) - 0.5f));
   });
   Rng rng(402, 1);
-  for (int i = 0; i < 160; ++i)
-    FillCircle(r, rng.Range(0, 800), rng.Range(0, 600), rng.Range(0.5f, 1.5f), Rgba(255, 250, 230, int(rng.Range(80, 220))));
+  for (int i = 0; i < 160; ++i) {
+    int alpha = int(rng.Range(80, 220));
+    float rad = rng.Range(0.5f, 1.5f), y = rng.Range(0, 600);
+    FillCircle(r, rng.Range(0, 800), y, rad, Rgba(255, 250, 230, alpha));
+  }
   FillRadialGradient(r, 400, 250, 260, Rgba(255, 220, 150, 70), Rgba(255, 220, 150, 0));
   DrawEmblem(r, 400, 170, 150);
   DrawText(r, font, "Quorvane", 110, 400, 262, Rgb(244, 190, 76), 3, Rgb(70, 36, 10), Rgba(0, 0, 20, 150));

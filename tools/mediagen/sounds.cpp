@@ -648,7 +648,8 @@ std::vector<uint8_t> MakeStep() {
     });
     Svf svf;
     for (int grain = 0; grain < 14; ++grain) {
-      float at = 0.005f + 0.11f * rng.Float() * rng.Float();
+      float f1 = rng.Float(), f2 = rng.Float();
+      float at = 0.005f + 0.11f * f1 * f2;
       float hz = rng.Range(1500.0f, 4200.0f);
       float gain = rng.Range(0.15f, 0.45f);
       AddMono(m, at, 0.03f, gain, [&](float t) {
