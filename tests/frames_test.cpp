@@ -116,6 +116,21 @@ TEST_F(FramesTest, AFrameWithNothingDrawnIsTheFrameShownAndIsNotSent) {
   EXPECT_EQ(Current(), shown);
 }
 
+TEST_F(FramesTest, AFrameReadMidwayThenDrawnAsTheLastOneEndsWithTheLastOnesPixels) {
+  // A read carries out the draws so far; a later clear of the whole frame starts the list again,
+  // so the frame's draws equal the last ones while its pixels still hold the earlier clear.
+  Scene s;
+  s.Draw();
+  Flip();
+  const Frame shown = Shown(hb);
+  SetClsColor(0, 0, 255);
+  Cls();
+  ASSERT_NE(GrabImage(0, 0, 4, 4), nullptr);
+  s.Draw();
+  Flip();
+  EXPECT_EQ(Current(), shown);
+}
+
 TEST_F(FramesTest, EachChangeOfWhatAFrameShowsIsSent) {
   struct Case {
     const char* name;
@@ -275,31 +290,25 @@ TEST_F(FramesTest, AWindowOpenedAgainIsSentItsFirstFrame) {
   }
 }
 
-// A display whose sync holds each present to 16 ms.
-class SyncingBackend : public HeadlessBackend {
- public:
-  bool SetVSync(bool on) override {
-    sync = on;
-    return true;
+class FramesSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseBackend(&sb);
+    InitPlatform();
   }
-  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
-    HeadlessBackend::Present(pixels, width, height, changed);
-    if (sync) Sleep(16);
+  void TearDown() override {
+    ShutdownPlatform();
+    UseBackend(nullptr);
   }
-  bool sync = false;
+  SyncingBackend sb;
 };
 
-TEST(FramesSyncTest, WhileTheDisplaysSyncPacesTheFramesEveryFrameIsSent) {
+TEST_F(FramesSyncTest, WhileTheDisplaysSyncPacesTheFramesEveryFrameIsSent) {
   // Sending is what waits for the sync: a frame not sent would not be paced at all.
-  SyncingBackend sb;
-  UseBackend(&sb);
-  InitPlatform();
   ASSERT_TRUE(OpenDisplay(800, 600, 24, 60));
   for (int i = 0; i < 6; ++i) Flip();
-  EXPECT_TRUE(sb.sync);
+  EXPECT_TRUE(sb.syncOn);
   EXPECT_EQ(sb.changedPresentCount, sb.presentCount);
-  ShutdownPlatform();
-  UseBackend(nullptr);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Frames {
   DrawList cur;               // this frame's draws since it last started from scratch
   std::vector<raster::Reach> reach;  // of each of them
   size_t done = 0;            // how many of them are in g_frame already
+  bool touched = false;       // g_frame drawn into this frame (a restart resets `done` only)
   bool handedOut = false;     // FramePixels was called: the frame may hold pixels no draw made
   bool forceChange = true;    // nothing shown yet
   DrawList shown;             // the draws of the frame ended last
@@ -182,6 +183,7 @@ void CarryOutWaiting() {
   const size_t from = f.done, to = f.cur.calls.size();
   // Marked done first: an image going away meanwhile finds none of its draws waiting.
   f.done = to;
+  if (from < to) f.touched = true;
   const raster::Target t{g_frame, false};
   std::vector<raster::Area> pieces;
   for (size_t i = from; i < to; ++i) {
@@ -430,7 +432,7 @@ bool EndFrame() {
     changed = !(f.cur.fromScratch && f.shownComparable && SameList(f.cur, f.shown));
   // A frame equal to the one shown that was partly drawn already (it was read) is finished: it
   // comes to the same pixels.
-  if (changed || f.done > 0) CarryOutWaiting();
+  if (changed || f.touched) CarryOutWaiting();
   if (f.route == kRouteChecked) CompareWithPlainRoute();
   if (changed || !f.cur.calls.empty()) {
     std::swap(f.shown, f.cur);
@@ -439,6 +441,7 @@ bool EndFrame() {
   ClearList(&f.cur);
   f.reach.clear();
   f.done = 0;
+  f.touched = false;
   f.handedOut = false;
   f.forceChange = false;
   return changed;
