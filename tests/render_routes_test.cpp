@@ -185,6 +185,7 @@ TEST_F(RenderRoutesTest, AnOutlineIsExactlyItsCopies) {
       {"solid blending", game, 32, 1, 100, 100, plat::kBlendSolid},
       {"an unfiltered font", hard, 64, 2, 100, 100},
       {"glyphs that are not white", tinted, 48, 2, 100, 100},
+      {"glyphs wider than the frame", game, 2400, 3, -200, -900},
   };
   const plat::ImagePtr backdrop = MakeImage(400, 300, 1, plat::kImageFiltered, true, 11);
   const std::string text = "Upon opening it, a message ffi!";

@@ -518,7 +518,7 @@ struct Scratch {
   std::vector<int> col0, col1;
   std::vector<uint32_t> colF;
   std::vector<uint32_t> across[2];
-  uint32_t row[kFrameWidth];
+  std::vector<uint32_t> row;  // as wide as the columns asked for, which may pass the frame's
 };
 Scratch& TheScratch() {
   static Scratch* s = new Scratch;
@@ -592,6 +592,7 @@ class Resampler {
     s_.colF.resize(size_t(n));
     s_.across[0].resize(size_t(n));
     s_.across[1].resize(size_t(n));
+    s_.row.resize(size_t(n));
   }
 
   // The horizontal pass over source row r, keeping the one for row keep.
@@ -714,8 +715,8 @@ class Samples {
 
   const uint32_t* Row(int y) {
     if (rows_) return rows_ + size_t(y - ay_.first) * stride_ + (x0_ - ax_.first);
-    rs_->Row(y, TheScratch().row);
-    return TheScratch().row;
+    rs_->Row(y, TheScratch().row.data());
+    return TheScratch().row.data();
   }
 
  private:
