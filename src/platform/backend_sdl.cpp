@@ -223,6 +223,7 @@ class SdlBackend : public Backend {
       surfaceWidth_ = s->w;
       surfaceHeight_ = s->h;
       fit_ = FitFrame(frameWidth_, frameHeight_, s->w, s->h);
+      if (!Scaled()) scaledFrom_.clear();  // ShowAgain must take the frame shown, not an old one
       if (fit_.width != s->w || fit_.height != s->h)
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
       freshSurface_ = true;
