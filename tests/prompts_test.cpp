@@ -127,6 +127,23 @@ TEST_F(PromptTest, NameEntryDropsKeysPressedBeforeItTakesEscAndLeavesTheCloseBox
   EXPECT_EQ(plat::MouseHit(plat::kMouseLeft), 0);
 }
 
+TEST_F(PromptTest, NameEntryTakesAnEscThatArrivesWithItsEnter) {
+  // Both keys come in the same window message read, the frame's second one: the name entry
+  // ends and the Esc must not stay behind for the screen after it.
+  int pollsAfterFrame = -1;
+  hb.onPoll = [&](HeadlessBackend& b) {
+    if (pollsAfterFrame < 0 || ++pollsAfterFrame != 2) return;
+    b.PressKey(plat::kKeyEnter);
+    b.PressKey(plat::kKeyEscape);
+  };
+  Text name;
+  RunFrames([&] { name = shell.EnterPlayerName("Bo"); },
+            [&](int frame) { if (frame == 1) pollsAfterFrame = 0; });
+  hb.onPoll = nullptr;
+  EXPECT_EQ(name, "Bo");
+  EXPECT_EQ(plat::KeyHit(plat::kKeyEscape), 0);
+}
+
 // ---- new-or-continue prompt ---------------------------------------------------------------
 
 TEST_F(PromptTest, PromptAnswersForAClickInsideAButtonItsEdgesIncluded) {

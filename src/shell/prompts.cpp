@@ -35,8 +35,9 @@ Text GameShell::EnterPlayerName(const Text& preset) {
       name.push_back(char(c));
     }
     plat::Flip();
-    IgnoreEscape();
-    if (plat::KeyHit(plat::kKeyEnter) > 0) return name;
+    const bool entered = plat::KeyHit(plat::kKeyEnter) > 0;
+    IgnoreEscape();  // last: the Enter query may have fetched an Esc too
+    if (entered) return name;
   }
 }
 
