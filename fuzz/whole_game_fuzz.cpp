@@ -4,7 +4,6 @@
 // game must end normally, write a whole save, and leave another player's save alone.
 #include <string>
 
-#include "builtin_files.h"
 #include "fuzz_support.h"
 #include "game/game.h"
 #include "game/picture_puzzle.h"
@@ -125,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write("data/savegame2.dat", kOtherSave);
 
   fuzz::ResetGame();
-  RegisterBuiltinFiles();
   Player player;
   fuzz::Headless().onPresent = [&](plat::HeadlessBackend& b) { player.OnFrame(b); };
   int code = -1;

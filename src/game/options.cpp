@@ -8,17 +8,9 @@
 
 namespace {
 
-constexpr float kVolumeMax = 10;
+void VolumeDown(float& volume) { volume = VolumeInRange(volume - 1); }
 
-void VolumeDown(float& volume) {
-  volume -= 1;
-  if (volume < 0) volume = 0;
-}
-
-void VolumeUp(float& volume) {
-  volume += 1;
-  if (volume > kVolumeMax) volume = kVolumeMax;
-}
+void VolumeUp(float& volume) { volume = VolumeInRange(volume + 1); }
 
 // One star per whole step, from 0 to the volume.
 void DrawStars(GameShell& shell, float volume, int y) {

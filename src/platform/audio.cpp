@@ -587,6 +587,7 @@ SoundPtr LoadFromBytes(Bytes bytes, const std::string& name, bool loop) try {
 
   auto pages = std::make_shared<Pages>();
   bytes.resize(scan.link_ends.back());  // what follows is no part of the sound
+  bytes.shrink_to_fit();
   pages->bytes = std::move(bytes);
   pages->link_ends = std::move(scan.link_ends);
   auto sound = std::make_shared<Sound>();
@@ -795,19 +796,6 @@ SoundPtr LoadSound(const std::string& name, bool loop) {
   }
   stream.reset();
   return LoadFromBytes(std::move(bytes), name, loop);
-}
-
-SoundPtr LoadSoundFromMemory(const uint8_t* bytes, size_t size, bool loop,
-                             const std::string& name) {
-  if (!bytes && size > 0) return Fail(name, "no data");
-  if (size > kMaxFileBytes) return Fail(name, "larger than 64 MB");
-  Bytes copy;
-  try {
-    copy.assign(bytes, bytes + size);
-  } catch (const std::bad_alloc&) {
-    return Fail(name, "out of memory");
-  }
-  return LoadFromBytes(std::move(copy), name, loop);
 }
 
 int SoundChannels(const Sound& s) { return s.channels; }

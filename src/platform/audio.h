@@ -31,10 +31,6 @@ using ChannelPtr = std::shared_ptr<Channel>;
 // kMaxSoundSeconds, or not mono or stereo; SoundFailureReason() then says why, and the same
 // line goes to the error output. A sound is never a part of a file.
 SoundPtr LoadSound(const std::string& name, bool loop);
-// The same from bytes in memory, which are copied when the sound is long; `name` only labels
-// the messages.
-SoundPtr LoadSoundFromMemory(const uint8_t* bytes, size_t size, bool loop,
-                             const std::string& name);
 const std::string& SoundFailureReason();
 int SoundChannels(const Sound& s);
 int SoundRate(const Sound& s);

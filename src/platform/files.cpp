@@ -126,6 +126,7 @@ class FileStream final : public LineStream {
     // The data reaches the disk before the name does, so a power cut leaves the old file or
     // the new one, never an empty one.
     int error = 0;
+    errno = 0;  // an error flagged by an earlier write leaves no errno of its own here
     if (std::fflush(f_) != 0 || std::ferror(f_)) error = errno ? errno : EIO;
     if (!error && fsync(fileno(f_)) != 0) error = errno;
     if (std::fclose(f_) != 0 && !error) error = errno;
