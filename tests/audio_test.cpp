@@ -34,7 +34,8 @@
 // Every operator new of the test program passes here. While a test arms the probe it records
 // the largest request and the sum of requests, and refuses any request above kCap, so a loader
 // that believes a file's claims shows up as a number instead of gigabytes taken from the
-// machine. Every form of new and delete is replaced, so each pair matches under any allocator.
+// machine. Every unaligned form of new and delete is replaced, so each pair matches under any
+// allocator; over-aligned requests (none of the loaders make one) keep the library's own.
 namespace alloc_probe {
 std::atomic<bool> armed{false};
 std::atomic<size_t> largest{0};
@@ -635,7 +636,7 @@ void PrintTo(const ReproCase& c, std::ostream* os) { *os << c.file; }
 class AudioReproTest : public AudioTest, public ::testing::WithParamInterface<ReproCase> {};
 
 TEST_P(AudioReproTest, IsRefusedWithAReasonAndNoLargeAllocation) {
-  const std::string path = std::string(QV_SOURCE_DIR "/tests/data/repro/") + GetParam().file;
+  const std::string path = std::string(QV_SOURCE_DIR "/fuzz/regress/ogg/") + GetParam().file;
   ASSERT_TRUE(plat::IsFile(path)) << path;
   plat::SoundPtr s;
   size_t largest = 0;

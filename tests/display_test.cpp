@@ -130,21 +130,6 @@ TEST_F(DisplayTest, ImagesKeepTheirFlagsThroughAReopening) {
   EXPECT_EQ(after->flags, unsigned(kImageMasked | kImageFiltered));
 }
 
-// A display that accepts the sync; when it honours it, each present waits 16 ms for it.
-class SyncingBackend : public HeadlessBackend {
- public:
-  bool honoursSync = true;
-  bool syncOn = false;
-  bool SetVSync(bool on) override {
-    syncOn = on;
-    return true;
-  }
-  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
-    HeadlessBackend::Present(pixels, width, height, changed);
-    if (syncOn && honoursSync) Sleep(16);
-  }
-};
-
 struct SyncTrialCase {
   const char* name;
   int depth;

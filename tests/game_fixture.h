@@ -120,14 +120,21 @@ class GameTest : public HeadlessTest {
   int runawayFrames = 5000;
   static constexpr int kRunaway = -2;
 
+ public:  // the scripted player's steps, also for case tables outside the tests
   // Where the scripted player clicks on the title and in the album.
   static void ClickPlayGame(plat::HeadlessBackend& b) { b.Click(400, 415); }
   static void ClickExit(plat::HeadlessBackend& b) { b.Click(600, 490); }
   static void ClickSaveExit(plat::HeadlessBackend& b) { b.Click(670, 570); }
   static void ClickContinueGame(plat::HeadlessBackend& b) { b.Click(400, 230); }
   static void PressEsc(plat::HeadlessBackend& b) { b.PressKey(plat::kKeyEscape); }
+  static void PressEnter(plat::HeadlessBackend& b) { b.PressKey(plat::kKeyEnter); }
+  static void Nothing(plat::HeadlessBackend&) {}
+  static bool Always(plat::HeadlessBackend&) { return true; }
   static bool Waiting(plat::HeadlessBackend&) { return Game.GameState == "wait"; }
+  // Lines of picture p in a save: ItemsLeft, then its five ItemFound.
+  static int ItemsLeftLine(int p) { return 8 + 6 * p; }
 
+ protected:
   // Album photo i is drawn at (kPhotoX[i], kPhotoY[i]), 150x130.
   static constexpr int kPhotoX[10] = {125, 325, 525, 25, 225, 425, 625, 125, 325, 525};
   static constexpr int kPhotoY[10] = {85, 85, 85, 240, 240, 240, 240, 395, 395, 395};

@@ -125,6 +125,7 @@ TEST_F(GameTextsTest, EveryTextTheGameDrawsIsTheSameByBothRoutes) {
                            "Welcome Kim!"})
     EXPECT_EQ(outlined.count(text), 1u) << text;
   const plat::RouteCheck& check = plat::RouteCheckResult();
+  EXPECT_GT(check.frames, 100);  // the routes were really compared
   EXPECT_EQ(check.pixelsDiffering, 0);
   std::cout << "[ texts    ] " << outlined.size() << " outlined and " << filled.size()
             << " other texts over " << check.frames << " frames, "

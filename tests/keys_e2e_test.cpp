@@ -13,20 +13,16 @@ using plat::HeadlessBackend;
 
 namespace {
 
-bool Always(HeadlessBackend&) { return true; }
-
 void ClickChangePlayer(HeadlessBackend& b) { b.Click(400, 90); }
 void ClickCreateNewPlayer(HeadlessBackend& b) { b.Click(400, 125); }
 void ClickMenuSelect(HeadlessBackend& b) { b.Click(200, 545); }
 void ClickMenuRename(HeadlessBackend& b) { b.Click(400, 545); }
 void ClickMenuDelete(HeadlessBackend& b) { b.Click(600, 545); }
 void ClickConfirmCancel(HeadlessBackend& b) { b.Click(400, 330); }
-void PressEscape(HeadlessBackend& b) { b.PressKey(plat::kKeyEscape); }
-void PressEnter(HeadlessBackend& b) { b.PressKey(plat::kKeyEnter); }
 
 // Return and two letters on the title, where nothing reads them.
 void TypeOnTheTitle(HeadlessBackend& b) {
-  PressEnter(b);
+  GameTest::PressEnter(b);
   b.TypeText("zq");
 }
 
@@ -88,7 +84,7 @@ TEST_F(KeysGameTest, EscOnTheNewOrContinuePromptDoesNotLeaveTheAlbum) {
   bool albumStayed = false;
   EXPECT_EQ(PlayWholeGame({
                 {Waiting, ClickPlayGame},
-                {OnPlayGameScreen, PressEscape},  // the prompt's first frame
+                {OnPlayGameScreen, PressEsc},  // the prompt's first frame
                 {Always, ClickContinueGame},
                 {InAlbum,
                  [&](HeadlessBackend& b) {
@@ -134,8 +130,9 @@ TEST_P(EscInMenuGameTest, IsTakenThereAndTheTitleStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, EscInMenuGameTest,
-    ::testing::Values(EscCase{"Menu", {PressEscape}},
+    ::testing::Values(EscCase{"Menu", {GameTest::PressEsc}},
                       EscCase{"DeleteConfirmation",
-                              {ClickMenuDelete, PressEscape, ClickConfirmCancel}},
-                      EscCase{"NameEntry", {ClickMenuRename, PressEscape, PressEnter}}),
+                              {ClickMenuDelete, GameTest::PressEsc, ClickConfirmCancel}},
+                      EscCase{"NameEntry",
+                              {ClickMenuRename, GameTest::PressEsc, GameTest::PressEnter}}),
     [](const ::testing::TestParamInfo<EscCase>& info) { return std::string(info.param.where); });

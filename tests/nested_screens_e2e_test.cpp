@@ -26,8 +26,6 @@ constexpr Rect kNothingElse{0, 0, -1, -1};
 constexpr Rect kDeleteButton{540, 520, 660, 570};
 
 using Act = void (*)(HeadlessBackend&);
-void Nothing(HeadlessBackend&) {}
-void PressEnter(HeadlessBackend& b) { b.PressKey(plat::kKeyEnter); }
 void ClickCancel(HeadlessBackend& b) { b.Click(kCancel.x, kCancel.y); }
 void ClickSelect(HeadlessBackend& b) { b.Click(kSelect.x, kSelect.y); }
 
@@ -42,10 +40,12 @@ struct NestedCase {
 void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.what; }
 
 const NestedCase kCases[] = {
-    {"PlayerMenuFromTheTitle", 2, false, kChangePlayer, {ClickSelect, Nothing}, kNothingElse},
-    {"NameEntryForRename", 2, true, kRename, {PressEnter}, kNothingElse},
-    {"NameEntryForANewPlayer", 1, true, kCreate, {PressEnter}, kDeleteButton},
-    {"DeleteConfirmationCancelled", 2, true, kDelete, {ClickCancel, Nothing}, kNothingElse},
+    {"PlayerMenuFromTheTitle", 2, false, kChangePlayer, {ClickSelect, GameTest::Nothing},
+     kNothingElse},
+    {"NameEntryForRename", 2, true, kRename, {GameTest::PressEnter}, kNothingElse},
+    {"NameEntryForANewPlayer", 1, true, kCreate, {GameTest::PressEnter}, kDeleteButton},
+    {"DeleteConfirmationCancelled", 2, true, kDelete, {ClickCancel, GameTest::Nothing},
+     kNothingElse},
 };
 
 }  // namespace

@@ -8,12 +8,6 @@
 
 using plat::HeadlessBackend;
 
-namespace {
-
-// Lines of picture p in a save: ItemsLeft, then its five ItemFound.
-int ItemsLeftLine(int p) { return 8 + 6 * p; }
-
-}  // namespace
 
 class PictureGameTest : public GameTest {};
 

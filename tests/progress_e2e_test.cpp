@@ -16,10 +16,6 @@ using plat::HeadlessBackend;
 namespace {
 
 bool PictureOpen(HeadlessBackend&) { return OpenPictureSession() != nullptr; }
-void Nothing(HeadlessBackend&) {}
-
-// Lines of picture p in a save: ItemsLeft, then its five ItemFound.
-int ItemsLeftLine(int p) { return 8 + 6 * p; }
 
 }  // namespace
 

@@ -205,35 +205,43 @@ TEST(SdlBackendTest, ShowsTheFrameThroughTheWindowSurfaceWithoutGl) {
   EXPECT_FALSE(CurrentBackend().SetVSync(true));
 }
 
-TEST(SdlBackendTest, AFrameLikeTheOneShownIsNotSentAgain) {
-  // The offscreen driver writes a picture file for each update it is sent.
-  char tmpl[] = "/tmp/quorvane-sdl-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(tmpl), 0);
-  setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
-  auto sent = [] {
+// Runs a test in a scratch folder where the offscreen driver writes a picture file for each
+// update it is sent; puts everything back even when the test stops early.
+struct SavedFramesFolder {
+  SavedFramesFolder() {
+    char tmpl[] = "/tmp/quorvane-sdl-XXXXXX";
+    if (!mkdtemp(tmpl) || !getcwd(cwd, sizeof cwd) || chdir(tmpl) != 0) return;
+    dir = tmpl;
+    setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+  }
+  ~SavedFramesFolder() {
+    unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+    if (dir.empty()) return;
+    if (chdir(cwd) == 0) std::filesystem::remove_all(dir);
+  }
+  int Sent() const {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) n += e.path().extension() == ".bmp";
     return n;
-  };
-  {
-    SdlSession sdl("offscreen");
-    ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
-    EXPECT_EQ(sent(), 1);  // opening presents black twice: the second one is the same
-    for (int i = 0; i < 5; ++i) Flip();
-    EXPECT_EQ(sent(), 1);
-    SetBlend(kBlendSolid);
-    SetColor(255, 0, 0);
-    DrawRect(100, 200, 10, 10);
-    Flip();
-    Flip();
-    EXPECT_EQ(sent(), 2);
   }
-  unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
-  ASSERT_EQ(chdir(cwd), 0);
-  std::filesystem::remove_all(tmpl);
+  char cwd[4096] = {};
+  std::string dir;
+};
+
+TEST(SdlBackendTest, AFrameLikeTheOneShownIsNotSentAgain) {
+  SavedFramesFolder frames;
+  ASSERT_FALSE(frames.dir.empty());
+  SdlSession sdl("offscreen");
+  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60)) << CurrentBackend().error();
+  EXPECT_EQ(frames.Sent(), 1);  // opening presents black twice: the second one is the same
+  for (int i = 0; i < 5; ++i) Flip();
+  EXPECT_EQ(frames.Sent(), 1);
+  SetBlend(kBlendSolid);
+  SetColor(255, 0, 0);
+  DrawRect(100, 200, 10, 10);
+  Flip();
+  Flip();
+  EXPECT_EQ(frames.Sent(), 2);
 }
 
 struct SurfaceCase {

@@ -36,12 +36,16 @@ void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 // A click on the highscore list once it has been up for three seconds.
 void ShowHighscoresForThreeSeconds(GameShell&, PuzzleGame& game, Player& player) {
+  bool shown = false;
   uint32_t shownAt = 0;
   int polls = 0;
-  player.onPresent = [&](HeadlessBackend& b) { shownAt = b.NowMs(); };
+  player.onPresent = [&](HeadlessBackend& b) {  // the list's own frame, not a later one
+    if (!shown) shownAt = b.NowMs();
+    shown = true;
+  };
   player.onPoll = [&](HeadlessBackend& b) {
     // A list that never lets time pass still gets its click, so the test ends and tells.
-    if ((shownAt && b.NowMs() - shownAt >= 3000) || ++polls > 200000) b.Click(10, 10);
+    if ((shown && b.NowMs() - shownAt >= 3000) || ++polls > 200000) b.Click(10, 10);
   };
   game.ShowHighscores();
 }
