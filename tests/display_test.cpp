@@ -140,18 +140,8 @@ struct SyncTrialCase {
 
 void PrintTo(const SyncTrialCase& c, std::ostream* os) { *os << c.name; }
 
-class SyncTrialTest : public ::testing::TestWithParam<SyncTrialCase> {
- protected:
-  void SetUp() override {
-    UseBackend(&sb);
-    InitPlatform();
-  }
-  void TearDown() override {
-    ShutdownPlatform();
-    UseBackend(nullptr);
-  }
-  SyncingBackend sb;
-};
+class SyncTrialTest : public SyncingTest,
+                      public ::testing::WithParamInterface<SyncTrialCase> {};
 
 TEST_P(SyncTrialTest, KeepsTheSyncOnlyForThreeSyncedPresentsInTheFirstSecond) {
   const SyncTrialCase& c = GetParam();

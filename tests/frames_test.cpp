@@ -290,18 +290,7 @@ TEST_F(FramesTest, AWindowOpenedAgainIsSentItsFirstFrame) {
   }
 }
 
-class FramesSyncTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    UseBackend(&sb);
-    InitPlatform();
-  }
-  void TearDown() override {
-    ShutdownPlatform();
-    UseBackend(nullptr);
-  }
-  SyncingBackend sb;
-};
+class FramesSyncTest : public SyncingTest {};
 
 TEST_F(FramesSyncTest, WhileTheDisplaysSyncPacesTheFramesEveryFrameIsSent) {
   // Sending is what waits for the sync: a frame not sent would not be paced at all.

@@ -38,3 +38,17 @@ class SyncingBackend : public plat::HeadlessBackend {
     if (syncOn && honoursSync) Sleep(16);
   }
 };
+
+// The platform on a SyncingBackend.
+class SyncingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::UseBackend(&sb);
+    plat::InitPlatform();
+  }
+  void TearDown() override {
+    plat::ShutdownPlatform();
+    plat::UseBackend(nullptr);
+  }
+  SyncingBackend sb;
+};
