@@ -2,6 +2,7 @@
 
 #include "game/game.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -21,6 +22,7 @@ void ResetGame() {
   plat::InitPlatform();
   plat::ResetInput();
   plat::SetDefaultImageFlags(0);
+  plat::ResetFileFailures();
   Shell = ShellData{};
   InitShellModule();
   plat::StopAllChannels();

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::StreamPtr out = plat::OpenWrite("data/lines.txt");
   FUZZ_CHECK(out);
   for (const plat::Text& line : lines) plat::WriteLine(*out, line);
-  out->Close();
+  FUZZ_CHECK(out->Close());
   plat::StreamPtr back = plat::OpenRead("data/lines.txt");
   FUZZ_CHECK(back);
   FUZZ_CHECK(AllLines(*back) == lines);

@@ -1,7 +1,11 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,8 +65,11 @@ class FilesDiskTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
+    plat::ResetFileFailures();
   }
   void TearDown() override {
+    plat::ResetFileFailures();
+    plat::ReleaseLock();
     if (!oldCwd_.empty()) {
       EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     }
@@ -373,6 +381,7 @@ TEST_F(FilesDiskTest, WriteLineEndsWithCrLfAndHighBytesRoundTrip) {
     plat::StreamPtr out = plat::OpenWrite("lines.dat");
     ASSERT_NE(out, nullptr);
     for (const std::string& line : lines) plat::WriteLine(*out, line);
+    EXPECT_TRUE(out->Close());
   }
   std::string expected;
   for (const std::string& line : lines) expected += line + "\r\n";
@@ -391,32 +400,254 @@ TEST_F(FilesDiskTest, OpenWriteCreatesOrReplacesTheWholeFile) {
   EXPECT_EQ(out->Write("new", 3), 3u);
   // Until the stream closes the old file stays whole: a crash mid-write loses nothing.
   EXPECT_EQ(DiskBytes("save.dat"), "a much longer old content\r\n");
-  out->Close();
+  EXPECT_TRUE(out->Close());
   EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});  // no temporary left
-  out->Close();  // twice is harmless
+  EXPECT_TRUE(out->Close());  // twice is harmless
   EXPECT_EQ(out->Write("more", 4), 0u);
   EXPECT_EQ(DiskBytes("save.dat"), "new");
 
-  {
-    plat::StreamPtr created = plat::OpenWrite("fresh.dat");
-    ASSERT_NE(created, nullptr);
-    plat::WriteLine(*created, "1");
-  }  // the last reference closes and flushes
+  plat::StreamPtr created = plat::OpenWrite("fresh.dat");
+  ASSERT_NE(created, nullptr);
+  plat::WriteLine(*created, "1");
+  EXPECT_TRUE(created->Close());
   EXPECT_EQ(DiskBytes("fresh.dat"), "1\r\n");
 }
 
-TEST_F(FilesDiskTest, AWriteThatCannotBeFinishedSaysSoAndKeepsTheOldFile) {
+// Only Close puts a written file in place: a stream dropped on the way (an early return, an
+// exception) leaves the old file whole, or no file, and no temporary.
+TEST_F(FilesDiskTest, AStreamDroppedUnclosedReplacesNothing) {
+  WriteDisk("save.dat", "old\r\n");
+  try {
+    plat::StreamPtr out = plat::OpenWrite("save.dat");
+    ASSERT_NE(out, nullptr);
+    plat::WriteLine(*out, "cut");
+    plat::StreamPtr fresh = plat::OpenWrite("fresh.dat");
+    ASSERT_NE(fresh, nullptr);
+    plat::WriteLine(*fresh, "cut");
+    throw std::runtime_error("gone before closing");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(DiskBytes("save.dat"), "old\r\n");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(FilesDiskTest, AWriteThatCannotBeFinishedSaysWhyAndKeepsTheOldFile) {
   plat::StreamPtr out = plat::OpenWrite("save.dat");
   ASSERT_NE(out, nullptr);
   plat::WriteLine(*out, "1");
   // A folder takes the file's place meanwhile: the finished file cannot be moved there.
   fs::create_directories("save.dat/inside");
-  testing::internal::CaptureStderr();
-  out->Close();
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("cannot write save.dat"), std::string::npos) << said;
+  EXPECT_FALSE(out->Close());
+  EXPECT_FALSE(out->Close());  // and says so again
+  EXPECT_NE(out->Error(), 0);
   EXPECT_TRUE(fs::is_directory("save.dat/inside"));
   EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});  // no temporary left
+}
+
+// Every step of a write can fail as a full disk, a read-only folder or a failing one would make
+// it: the write says it failed and why, the old file keeps its bytes and mode, and nothing of
+// the write is left behind.
+TEST_F(FilesDiskTest, AFailureAtAnyStepOfAWriteKeepsTheOldFileAndNamesItsCause) {
+  struct Case {
+    plat::FileStep step;
+    int error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {plat::FileStep::kCreate, EROFS, "Read-only file system"},
+      {plat::FileStep::kCreate, EMFILE, "Too many open files"},
+      {plat::FileStep::kCreate, ENOENT, "No such file or directory"},
+      {plat::FileStep::kWrite, ENOSPC, "No space left on device"},
+      {plat::FileStep::kSync, EIO, "Input/output error"},
+      {plat::FileStep::kClose, EDQUOT, "Disk quota exceeded"},
+      {plat::FileStep::kRename, EACCES, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    WriteDisk("save.dat", "old\r\n");
+    ASSERT_EQ(chmod("save.dat", 0640), 0);
+    plat::InjectFileFailure(c.step, c.error, "save.dat");
+    errno = 0;
+    plat::StreamPtr out = plat::OpenWrite("save.dat");
+    int error = errno;
+    if (out) {
+      plat::WriteLine(*out, std::string(100000, 'n'));  // past stdio's buffer
+      EXPECT_FALSE(out->Close());
+      error = out->Error();
+    }
+    EXPECT_EQ(out == nullptr, c.step == plat::FileStep::kCreate);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(plat::DescribeWriteFailure("save.dat", error),
+              std::string("cannot write save.dat (") + c.reason + "); it keeps its earlier content");
+    EXPECT_EQ(DiskBytes("save.dat"), "old\r\n");
+    struct stat st;
+    ASSERT_EQ(stat("save.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});
+  }
+  // A file that was not there before is not there after.
+  plat::InjectFileFailure(plat::FileStep::kWrite, ENOSPC);
+  plat::StreamPtr out = plat::OpenWrite("new.dat");
+  ASSERT_NE(out, nullptr);
+  plat::WriteLine(*out, "1");
+  EXPECT_FALSE(out->Close());
+  EXPECT_EQ(plat::DescribeWriteFailure("new.dat", out->Error()),
+            "cannot write new.dat (No space left on device); it is not created");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(FilesDiskTest, AReplacedFileKeepsItsPermissions) {
+  const mode_t old = umask(022);
+  for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444), mode_t(0660)}) {
+    WriteDisk("save.dat", "old");
+    ASSERT_EQ(chmod("save.dat", mode), 0);
+    plat::StreamPtr out = plat::OpenWrite("save.dat");
+    ASSERT_NE(out, nullptr);
+    plat::WriteLine(*out, "new");
+    EXPECT_TRUE(out->Close());
+    struct stat st;
+    ASSERT_EQ(lstat("save.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(DiskBytes("save.dat"), "new\r\n");
+  }
+  umask(old);
+}
+
+// Only "no such file" means that a file is missing. A file that is there but cannot be opened
+// or read is left alone for the rest of the run: nothing the game has not seen is written over.
+TEST_F(FilesDiskTest, AFileThatCannotBeReadIsNeverWrittenDeletedOrRenamed) {
+  struct Case {
+    const char* what;
+    std::function<bool()> read;  // false when the reading failed
+  };
+  const Case cases[] = {
+      {"open fails",
+       [] {
+         plat::InjectFileFailure(plat::FileStep::kOpen, EACCES, "save.dat");
+         return plat::OpenRead("save.dat") != nullptr;
+       }},
+      {"a read fails midway",
+       [] {
+         plat::StreamPtr in = plat::OpenRead("save.dat");
+         if (!in) return false;
+         EXPECT_EQ(plat::ReadLine(*in), "first");
+         plat::InjectFileFailure(plat::FileStep::kRead, EIO, "save.dat");
+         EXPECT_EQ(plat::ReadLine(*in), "");
+         EXPECT_TRUE(in->Eof());
+         EXPECT_EQ(in->Error(), EIO);
+         EXPECT_TRUE(in->Close() == false);
+         return false;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::ResetFileFailures();
+    WriteDisk("save.dat", "first\r\nsecond\r\n");
+    WriteDisk("other.dat", "other");
+    EXPECT_FALSE(c.read());
+    EXPECT_TRUE(plat::FileUnreadable("save.dat"));
+    EXPECT_FALSE(plat::FileUnreadable("other.dat"));
+    errno = 0;
+    EXPECT_EQ(plat::OpenWrite("save.dat"), nullptr);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(plat::DescribeWriteFailure("save.dat", EPERM),
+              "cannot write save.dat (it could not be read in this run); it keeps its earlier "
+              "content");
+    EXPECT_FALSE(plat::DeleteFile("save.dat"));
+    EXPECT_FALSE(plat::RenameFile("save.dat", "moved.dat"));
+    EXPECT_FALSE(plat::RenameFile("other.dat", "save.dat"));
+    EXPECT_EQ(DiskBytes("save.dat"), "first\r\nsecond\r\n");
+    EXPECT_EQ(DiskBytes("other.dat"), "other");
+    // It can still be read again, and is still left alone.
+    plat::StreamPtr again = plat::OpenRead("save.dat");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(plat::ReadLine(*again), "first");
+    EXPECT_EQ(plat::OpenWrite("save.dat"), nullptr);
+  }
+  // A missing file is only missing: it may be created.
+  plat::ResetFileFailures();
+  EXPECT_EQ(plat::OpenRead("missing.dat"), nullptr);
+  EXPECT_FALSE(plat::FileUnreadable("missing.dat"));
+  plat::StreamPtr out = plat::OpenWrite("missing.dat");
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->Close());
+}
+
+TEST_F(FilesDiskTest, OneLockAtATimeAndNoneLeftByAProgramThatDied) {
+  using plat::LockResult;
+  // Another program holding the lock, then gone however it ended.
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "ended");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      const bool taken = plat::TakeLock("game.lock") == LockResult::kTaken;
+      char c = taken ? 'y' : 'n';
+      (void)!write(ready[1], &c, 1);
+      if (killed) pause();
+      sleep(1);
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(c, 'y');
+    EXPECT_EQ(plat::TakeLock("game.lock"), LockResult::kHeldElsewhere);
+    if (killed) kill(other, SIGKILL);
+    int status;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(plat::TakeLock("game.lock"), LockResult::kTaken);
+    plat::ReleaseLock();
+  }
+  // Within one program too, each taking is its own: a second one waits for the first.
+  ASSERT_EQ(plat::TakeLock("game.lock"), LockResult::kTaken);
+  const int fd = open("game.lock", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+  plat::ReleaseLock();
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+TEST_F(FilesDiskTest, ALockIsNeverTakenThroughALink) {
+  fs::create_directory("elsewhere");
+  ASSERT_EQ(symlink("elsewhere/target.lock", "game.lock"), 0);
+  EXPECT_EQ(plat::TakeLock("game.lock"), plat::LockResult::kUnavailable);
+  EXPECT_FALSE(fs::exists("elsewhere/target.lock"));
+  EXPECT_EQ(plat::TakeLock("missing-folder/game.lock"), plat::LockResult::kUnavailable);
+}
+
+TEST_F(FilesDiskTest, LeftoverTemporariesOfTheGamesOwnFilesGoAndNothingElse) {
+  fs::create_directory("data");
+  fs::create_directory("outside");
+  WriteDisk("outside/kept.dat", "kept");
+  const std::vector<std::string> names = {"settings.dat", "savegame1.dat"};
+  const std::pair<const char*, bool> entries[] = {
+      {"settings.dat.tmp-123-0", true},
+      {"savegame1.dat.tmp-99999-41", true},
+      {"savegame1.dat.tmp-7-8-link", false},
+      {"savegame1.dat.tmp-x-1", false},
+      {"savegame1.dat.tmp--1", false},
+      {"savegame2.dat.tmp-1-1", false},  // not a name given
+      {"settings.dat", false},
+      {"settings.dat.tmp", false},
+      {"notes.tmp-1-2", false},
+  };
+  for (const auto& [name, goes] : entries) WriteDisk(std::string("data/") + name, "x");
+  ASSERT_EQ(symlink("../outside/kept.dat", "data/settings.dat.tmp-5-6"), 0);
+  fs::create_directory("data/savegame1.dat.tmp-1-2");  // not a file: left alone
+
+  EXPECT_EQ(plat::RemoveLeftoverTemporaries("data", names), 3);
+  for (const auto& [name, goes] : entries)
+    EXPECT_EQ(fs::exists(std::string("data/") + name), !goes) << name;
+  EXPECT_FALSE(fs::is_symlink("data/settings.dat.tmp-5-6"));
+  EXPECT_EQ(DiskBytes("outside/kept.dat"), "kept");
+  EXPECT_TRUE(fs::is_directory("data/savegame1.dat.tmp-1-2"));
+  EXPECT_EQ(plat::RemoveLeftoverTemporaries("missing", names), 0);
 }
 
 TEST_F(FilesDiskTest, DiskStreamsReportPositionAndSize) {
@@ -470,6 +701,7 @@ TEST_F(FilesDiskTest, NewFilesGetTheModeOfTheUmask) {
       plat::StreamPtr out = plat::OpenWrite("new.dat");
       ASSERT_NE(out, nullptr);
       plat::WriteLine(*out, "1");
+      EXPECT_TRUE(out->Close());
     }
     umask(old);
     struct stat st;

@@ -35,6 +35,7 @@ class GameTest : public HeadlessTest {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     std::filesystem::create_directory("data");
     RegisterBuiltinFiles();
+    plat::ResetFileFailures();
     Shell = ShellData{};
     InitShellModule();
     plat::StopAllChannels();
@@ -51,6 +52,8 @@ class GameTest : public HeadlessTest {
         << "the fast route's frames differ from the plain route's, first in frame "
         << check.firstDifferingFrame << " (by up to " << check.maxDifference << ")";
     plat::SetRenderRoute(plat::kRouteFast);
+    plat::ResetFileFailures();
+    plat::ReleaseLock();
     if (!oldCwd_.empty()) {
       EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     }

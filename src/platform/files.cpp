@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,7 +57,10 @@ class MemoryStream final : public LineStream {
   }
   int64_t Tell() override { return int64_t(pos_); }
   int64_t Size() override { return int64_t(size_); }
-  void Close() override { pos_ = size_ = 0; }
+  bool Close() override {
+    pos_ = size_ = 0;
+    return true;
+  }
 
   void ReadLineInto(Text& out) override {
     size_t end = pos_;
@@ -83,26 +89,81 @@ void SyncFolderOf(const std::string& path) {
   close(fd);
 }
 
-// A disk file through stdio, whose own buffer makes byte-wise line reading cheap.
+// ---- files this run could not read, and failures on demand ----
+
+std::set<std::string>& UnreadableFiles() {
+  static std::set<std::string> names;
+  return names;
+}
+
+void NoteUnreadable(const std::string& path) { UnreadableFiles().insert(path); }
+
+struct InjectedFailure {
+  FileStep step;
+  int error;
+  std::string nameSubstring;
+  int times;
+};
+
+std::vector<InjectedFailure>& InjectedFailures() {
+  static std::vector<InjectedFailure> failures;
+  return failures;
+}
+
+// The error that `step` on `path` is to fail with, or 0 when it is to go on.
+int InjectedError(FileStep step, const std::string& path) {
+  auto& failures = InjectedFailures();
+  for (auto it = failures.begin(); it != failures.end(); ++it) {
+    if (it->step != step || path.find(it->nameSubstring) == std::string::npos) continue;
+    const int error = it->error;
+    if (--it->times <= 0) failures.erase(it);
+    return error;
+  }
+  return 0;
+}
+
+// The errno of a failed call, never 0.
+int LastError() { return errno ? errno : EIO; }
+
+// A disk file through stdio, whose own buffer makes byte-wise line reading cheap. A reader
+// that meets a failed read notes its file as unreadable. A writer writes to a temporary file
+// beside the final one, and Close alone moves the finished file over the final name in one
+// step, so a crash, a full disk or an early return never leaves a damaged or empty file.
 class FileStream final : public LineStream {
  public:
-  FileStream(FILE* f, bool writable) : f_(f), writable_(writable) {}
-  // Writes go to tempPath; Close moves the finished file over finalPath in one step, so a
-  // crash or a full disk never leaves a damaged or empty file behind.
+  FileStream(FILE* f, std::string path) : f_(f), writable_(false), path_(std::move(path)) {}
   FileStream(FILE* f, std::string tempPath, std::string finalPath)
-      : f_(f), writable_(true), tempPath_(std::move(tempPath)), finalPath_(std::move(finalPath)) {}
-  ~FileStream() override { Close(); }
+      : f_(f), writable_(true), path_(std::move(finalPath)), tempPath_(std::move(tempPath)) {}
+  ~FileStream() override {
+    if (!f_) return;
+    std::fclose(f_);
+    if (writable_) unlink(tempPath_.c_str());  // never closed: nothing replaces the file
+  }
 
   size_t Read(void* dst, size_t count) override {
-    return f_ && !writable_ ? std::fread(dst, 1, count, f_) : 0;
+    if (!Readable()) return 0;
+    const size_t n = std::fread(dst, 1, count, f_);
+    if (n < count) NoteReadError();
+    return n;
   }
   size_t Write(const void* src, size_t count) override {
-    return f_ && writable_ ? std::fwrite(src, 1, count, f_) : 0;
+    if (!f_ || !writable_ || error_) return 0;
+    if (const int injected = InjectedError(FileStep::kWrite, path_)) {
+      error_ = injected;
+      return 0;
+    }
+    errno = 0;
+    const size_t n = std::fwrite(src, 1, count, f_);
+    if (n < count) error_ = LastError();
+    return n;
   }
   bool Eof() override {
-    if (!f_ || writable_) return true;
+    if (!Readable()) return true;
     int c = std::getc(f_);
-    if (c == EOF) return true;
+    if (c == EOF) {
+      NoteReadError();
+      return true;
+    }
     std::ungetc(c, f_);
     return false;
   }
@@ -116,45 +177,67 @@ class FileStream final : public LineStream {
     struct stat st;
     return fstat(fileno(f_), &st) == 0 ? int64_t(st.st_size) : 0;
   }
-  void Close() override {
-    if (!f_) return;
-    if (finalPath_.empty()) {
-      std::fclose(f_);  // flushes
-      f_ = nullptr;
-      return;
+  int Error() const override { return error_; }
+
+  bool Close() override {
+    if (!f_) return error_ == 0;
+    FILE* f = f_;
+    f_ = nullptr;
+    if (!writable_) {
+      std::fclose(f);
+      return error_ == 0;
     }
     // The data reaches the disk before the name does, so a power cut leaves the old file or
     // the new one, never an empty one.
-    int error = 0;
     errno = 0;  // an error flagged by an earlier write leaves no errno of its own here
-    if (std::fflush(f_) != 0 || std::ferror(f_)) error = errno ? errno : EIO;
-    if (!error && fsync(fileno(f_)) != 0) error = errno;
-    if (std::fclose(f_) != 0 && !error) error = errno;
-    f_ = nullptr;
-    if (!error && std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) error = errno;
-    if (error) {
-      // Said plainly, since the game goes on as if it had been written.
-      std::fprintf(stderr, "quorvane: cannot write %s (%s); it keeps its earlier content\n",
-                   finalPath_.c_str(), std::strerror(error));
+    if (!error_ && (std::fflush(f) != 0 || std::ferror(f))) error_ = LastError();
+    if (!error_) error_ = InjectedError(FileStep::kSync, path_);
+    if (!error_ && fsync(fileno(f)) != 0) error_ = LastError();
+    if (!error_) error_ = InjectedError(FileStep::kClose, path_);
+    if (std::fclose(f) != 0 && !error_) error_ = LastError();
+    if (!error_) error_ = InjectedError(FileStep::kRename, path_);
+    if (!error_ && std::rename(tempPath_.c_str(), path_.c_str()) != 0) error_ = LastError();
+    if (error_) {
       unlink(tempPath_.c_str());  // the old file stays as it was
-      return;
+      return false;
     }
-    SyncFolderOf(finalPath_);
+    SyncFolderOf(path_);
+    return true;
   }
 
   void ReadLineInto(Text& out) override {
-    if (!f_ || writable_) return;
+    if (!Readable()) return;
     int c;
     while ((c = getc_unlocked(f_)) != EOF && c != '\n' && c != 0) {
       if (c != '\r' && out.size() < kMaxLineBytes) out.push_back(char(c));
     }
+    if (c == EOF) NoteReadError();
   }
 
  private:
+  // A reader whose reads have not failed yet; one that has failed reads nothing more, so that
+  // what it gave stops at the failure.
+  bool Readable() {
+    if (!f_ || writable_ || error_) return false;
+    if (const int injected = InjectedError(FileStep::kRead, path_)) {
+      error_ = injected;
+      NoteUnreadable(path_);
+      return false;
+    }
+    return true;
+  }
+  // At the end of what stdio gave: a failure rather than the end of the file?
+  void NoteReadError() {
+    if (!std::ferror(f_) || error_) return;
+    error_ = LastError();
+    NoteUnreadable(path_);
+  }
+
   FILE* f_;
   bool writable_;
+  std::string path_;  // the file's name: the final one for a writer
   std::string tempPath_;
-  std::string finalPath_;
+  int error_ = 0;
 };
 
 struct BuiltinFile {
@@ -239,42 +322,78 @@ StreamPtr OpenDiskForReading(const std::string& name) {
     errno = ENOENT;
     return nullptr;
   }
+  // Anything but "no such file" or "not a file" means the file may be there with content the
+  // game cannot see. (What is not a regular file, OpenWrite leaves alone anyway.)
+  auto refuse = [&name](int error) -> StreamPtr {
+    if (error != ENOENT && error != EISDIR && error != EINVAL) NoteUnreadable(name);
+    errno = error;
+    return nullptr;
+  };
+  if (const int injected = InjectedError(FileStep::kOpen, name)) return refuse(injected);
   // Non-blocking, so that a pipe without a writer cannot stall the open; it is refused below.
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse(LastError());
   struct stat st;
   int error = 0;
-  if (fstat(fd, &st) != 0) error = errno;
+  if (fstat(fd, &st) != 0) error = LastError();
   else if (S_ISDIR(st.st_mode)) error = EISDIR;
   else if (!S_ISREG(st.st_mode)) error = EINVAL;
   if (error) {
     close(fd);
-    errno = error;
-    return nullptr;
+    return refuse(error);
   }
   int fl = fcntl(fd, F_GETFL);
   if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   FILE* f = fdopen(fd, "rb");
   if (!f) {
+    error = LastError();
     close(fd);
-    return nullptr;
+    return refuse(error);
   }
-  return std::make_shared<FileStream>(f, false);
+  return std::make_shared<FileStream>(f, name);
+}
+
+// Gives a new file the permissions of the one it replaces, and its owner and group where the
+// process may set them: a group of the player's still, someone else's owner not (the new file
+// is then the player's own).
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, uid_t(-1), old.st_gid);
+  (void)!fchmod(fd, old.st_mode & 0777);
 }
 
 // Creates a temporary file beside name under a fresh name. O_EXCL makes it a new file in any
 // case: a stale file or a link left under that name (even one pointing elsewhere) is never
 // opened, so nothing outside the game's folder can be written through it. The mode is that of
 // any new file under the user's umask.
+constexpr char kTemporaryMark[] = ".tmp-";
+
 int CreateTemporaryBeside(const std::string& name, std::string* temp) {
   static unsigned counter = 0;
+  if (const int injected = InjectedError(FileStep::kCreate, name)) {
+    errno = injected;
+    return -1;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    *temp = name + kTemporaryMark + std::to_string(getpid()) + "-" + std::to_string(counter++);
     int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return -1;
+  return -1;  // errno: EEXIST, every name tried was taken
 }
+
+// Whether `entry` is a temporary file of a write of `name`: name.tmp-<digits>-<digits>.
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string head = name + kTemporaryMark;
+  if (entry.compare(0, head.size(), head) != 0) return false;
+  const std::string tail = entry.substr(head.size());
+  const size_t dash = tail.find('-');
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
+int g_lockFd = -1;
 
 }  // namespace
 
@@ -306,20 +425,32 @@ StreamPtr OpenRead(const std::string& name) {
 
 StreamPtr OpenWrite(const std::string& name) {
   // Built-in files are read-only and no other protocol is writable.
-  if (HasProtocol(name) || name.empty()) return nullptr;
+  if (HasProtocol(name) || name.empty()) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (FileUnreadable(name)) {
+    errno = EPERM;
+    return nullptr;
+  }
   // The finished file replaces whatever entry bears the name: a link there is replaced itself,
   // never followed. A folder, a pipe or a device under the name is left alone.
   struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+  const bool exists = lstat(name.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return nullptr;
   }
   std::string temp;
   int fd = CreateTemporaryBeside(name, &temp);
   if (fd < 0) return nullptr;
+  if (exists && S_ISREG(st.st_mode)) KeepOwnerAndMode(fd, st);
   FILE* f = fdopen(fd, "wb");
   if (!f) {
+    const int error = LastError();
     close(fd);
     unlink(temp.c_str());
+    errno = error;
     return nullptr;
   }
   return std::make_shared<FileStream>(f, temp, name);
@@ -333,6 +464,23 @@ std::string DescribeOpenFailure(int error) {
     default: return std::string("cannot be opened (") + std::strerror(error) + ")";
   }
 }
+
+std::string WriteFailureReason(const std::string& path, int error) {
+  if (FileUnreadable(path)) return "it could not be read in this run";
+  switch (error) {
+    case EISDIR: return "a folder has its name";
+    case EINVAL: return "something that is not a regular file has its name";
+    case EEXIST: return "no temporary name beside it is free";
+    default: return std::strerror(error ? error : EIO);
+  }
+}
+
+std::string DescribeWriteFailure(const std::string& path, int error) {
+  return "cannot write " + path + " (" + WriteFailureReason(path, error) + "); " +
+         (IsFile(path) ? "it keeps its earlier content" : "it is not created");
+}
+
+bool FileUnreadable(const std::string& path) { return UnreadableFiles().count(path) > 0; }
 
 Text ReadLine(Stream& s) {
   Text line;
@@ -363,12 +511,75 @@ bool IsFile(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
+  if (FileUnreadable(path)) {
+    errno = EPERM;
+    return false;
+  }
   return IsFile(path) && std::remove(path.c_str()) == 0;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty() || HasProtocol(from) || HasProtocol(to)) return false;
+  if (FileUnreadable(from) || FileUnreadable(to)) {
+    errno = EPERM;
+    return false;
+  }
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+LockResult TakeLock(const std::string& path) {
+  ReleaseLock();
+  // Read and write if it can be created or opened so; a lock file in a folder made read-only
+  // still locks when opened for reading.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return LockResult::kUnavailable;
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return error == EWOULDBLOCK ? LockResult::kHeldElsewhere : LockResult::kUnavailable;
+  }
+  g_lockFd = fd;
+  return LockResult::kTaken;
+}
+
+void ReleaseLock() {
+  if (g_lockFd >= 0) close(g_lockFd);  // closing lets go of the lock
+  g_lockFd = -1;
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = readdir(dir)) {
+    const std::string entry = e->d_name;
+    for (const std::string& name : names)
+      if (IsTemporaryOf(entry, name)) leftovers.push_back(folder + "/" + entry);
+  }
+  closedir(dir);
+  int removed = 0;
+  for (const std::string& path : leftovers) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+    if (unlink(path.c_str()) == 0) ++removed;  // a link goes itself; what it names stays
+  }
+  return removed;
+}
+
+void InjectFileFailure(FileStep step, int error, const std::string& nameSubstring, int times) {
+  if (times > 0) InjectedFailures().push_back({step, error, nameSubstring, times});
+}
+
+void ResetFileFailures() {
+  InjectedFailures().clear();
+  UnreadableFiles().clear();
 }
 
 }  // namespace plat
