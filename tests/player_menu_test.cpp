@@ -450,3 +450,76 @@ TEST_F(PlayerMenuTest, AMoveThatCannotBeMadeStopsTheDeleteWithoutOverwritingAnyt
   EXPECT_EQ(DiskBytes(Path(2) + "/keep"), "x");
   ExpectRows({"A", "", "C", "D", "empty", "empty"}, 1);
 }
+
+// ---- saves that cannot be read ----------------------------------------------------------------
+
+// A save that is there but cannot be read (here: its first opening fails) shows as
+// "unreadable" and cannot be chosen, renamed, deleted, moved or written over in that run.
+TEST_F(PlayerMenuTest, ASaveThatCannotBeReadCannotBeChosenAndIsNeverWrittenOver) {
+  struct Case {
+    const char* what;
+    int current;
+    int unreadable;
+    std::function<void()> script;
+    int returns;
+    Rows rows;  // as shown at the end
+  };
+  const Case cases[] = {
+      {"its row clicked, then SELECT", 1, 2,
+       [this] {
+         ClickAt(400, RowY(2));
+         Idle(1);
+         ClickAt(kSelectX, kSelectY);
+       },
+       1, {"A", "unreadable", "C", "empty", "empty", "empty"}},
+      {"the current player: the menu opens on the first row that can be read", 1, 1,
+       [this] { ClickAt(kSelectX, kSelectY); }, 2,
+       {"unreadable", "B", "C", "empty", "empty", "empty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSlots();
+    plat::ResetFileFailures();
+    WriteSaves("ABC");
+    plat::InjectFileFailure(plat::FileStep::kOpen, EIO, Path(c.unreadable));
+    c.script();
+    EXPECT_EQ(RunMenu(c.current), c.returns);
+    ExpectDisk(saves);
+    ExpectRows(c.rows, c.returns);
+    EXPECT_EQ(klickFrames.size(), 1u);  // SELECT only
+  }
+}
+
+TEST_F(PlayerMenuTest, DeletingBelowASaveThatCannotBeReadLeavesItWhereItIs) {
+  WriteSaves("ABC");
+  plat::InjectFileFailure(plat::FileStep::kRead, EIO, Path(2));
+  ClickAt(kDeleteX, kDeleteY);  // the bar is on A
+  ClickAt(kConfirmX, kConfirmY);
+  Idle(2);
+  // A is gone; the unreadable save is not moved onto its name. Slot 1 is left open, and is
+  // filled before it is selected.
+  Then([&] { ExpectRows({"", "unreadable", "C", "empty", "empty", "empty"}, 1); });
+  ClickThenName(kSelectX, kSelectY, "Neo");
+  EXPECT_EQ(RunMenu(1), 1);
+  ExpectDisk((std::map<int, std::string>{{1, NewGameSave("Neo")}, {2, saves[2]}, {3, saves[3]}}));
+}
+
+// Six players, none of whose saves can be read, and none chosen: the bar has to stand on one
+// of them, but RENAME and DELETE leave it alone.
+TEST_F(PlayerMenuTest, WhenNoSaveCanBeReadRenameAndDeleteDoNothing) {
+  WriteSaves("ABCDEF");
+  plat::InjectFileFailure(plat::FileStep::kOpen, EACCES, "savegame", PlayerSlotCount);
+  ClickAt(kRenameX, kRenameY);
+  Idle(1);
+  ClickAt(kDeleteX, kDeleteY);
+  Idle(1);
+  ClickAt(kConfirmX, kConfirmY);  // would confirm, were a confirmation open
+  Idle(1);
+  ClickAt(kSelectX, kSelectY);
+  EXPECT_EQ(RunMenu(0), 1);
+  ExpectDisk(saves);
+  EXPECT_EQ(presented, 8);  // neither the name entry nor the confirmation opened
+  EXPECT_EQ(klickFrames, std::vector<int>{8});
+  ExpectRows({"unreadable", "unreadable", "unreadable", "unreadable", "unreadable", "unreadable"},
+             1);
+}

@@ -13,7 +13,6 @@ constexpr int kPhotosPerPlace = 10;
 constexpr int kPhotoX[kPhotosPerPlace] = {125, 325, 525, 25, 225, 425, 625, 125, 325, 525};
 constexpr int kPhotoY[kPhotosPerPlace] = {85, 85, 85, 240, 240, 240, 240, 395, 395, 395};
 constexpr int kCluePerPhoto = 5;
-constexpr int kHintBonus = 250;
 constexpr int kPlaceTimePerPlace = 60;
 constexpr int kHintsPerPlace = 4;
 
@@ -164,13 +163,14 @@ void PuzzleGame::RunAlbumScreen() {
                              0, 0);
       }
     }
+    DrawNotices();
     plat::Flip();
     if (Game.GameState == "playpicture" || Game.GameState == "save+exit" ||
         solved == kPhotosPerPlace)
       break;
   }
   // Only the time spent choosing counts; the completion below runs by itself.
-  Game.PlayingTime += int32_t(uint32_t(plat::Millisecs() - enteredAt) / 1000u);
+  AddPlayingTime(uint32_t(plat::Millisecs() - enteredAt) / 1000u);
   if (solved < kPhotosPerPlace) return;
 
   // The place is complete: the photos stay, only the top and bottom strips change.
@@ -185,8 +185,7 @@ void PuzzleGame::RunAlbumScreen() {
   RestoreStrip(backdrop, 540, 80);
   if (Game.HintsLeft > 0) {
     DrawHeadline(shell, "HINT-BONUS", 32, 20);
-    Game.Score += kHintBonus * Game.HintsLeft;
-    Game.HintsLeft = 0;
+    PayHintBonus();
   } else {
     DrawHeadline(shell, "NO HINT-BONUS", 32, 20);
   }
@@ -201,8 +200,7 @@ void PuzzleGame::RunAlbumScreen() {
   RestoreStrip(backdrop, 0, 60);
   RestoreStrip(backdrop, 540, 80);
   DrawHeadline(shell, "TIME-BONUS", 32, 20);
-  Game.Score += Game.TimeLeft;
-  Game.TimeLeft = 0;
+  PayTimeBonus();
   DrawScore(shell);
   DrawPlaceName(shell);
   DrawHints(shell);

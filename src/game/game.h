@@ -96,6 +96,34 @@ void DrawPlaceBackdrop(const plat::ImagePtr& backdrop);
 
 // "data/savegame<slot>.dat"
 Text SaveGamePath(int32_t slot);
+// The slot's save is there but could not be read in this run: it cannot be played, and the
+// game does not write over it, rename or delete it until the next run.
+bool SaveUnreadable(int32_t slot);
+// A current player whose save can be played. One whose save cannot be read counts as no player
+// chosen in this run (no greeting; PLAY GAME makes a new player in a free slot), but stays the
+// current player in the settings file, to be played again once the save can be read.
+bool PlayerChosen();
+
+// How play changes the progress record. Whatever a hand-edited save held, every sum stays
+// within the 32 bits of its field: one that would leave them stops at their end.
+constexpr int32_t kPointsPerItem = 25;
+constexpr int32_t kPointsPerHintLeft = 250;
+constexpr int32_t kWrongClickSeconds = 10;
+// An item of a picture found: 25 points, the item marked, one item fewer left.
+void CountFoundItem(int32_t picture, int item);
+// A click beside every item: 10 seconds off the place clock, never below 1.
+void CountWrongClick();
+// A second of the place clock (never below 0) and of the playing time.
+void CountClockSecond();
+void CountHintUsed();
+void CountSolvedPicture();
+// A pieces picture left unsolved: its points and items given back.
+void GiveBackPieces(int32_t picture);
+void AddPlayingTime(int64_t seconds);
+// At a place's completion: 250 points for each hint left, then the seconds left as points;
+// each leaves its own count at 0.
+void PayHintBonus();
+void PayTimeBonus();
 
 // The game's main body: start-up, then the top-level loop until the player quits.
 [[noreturn]] void RunGame();

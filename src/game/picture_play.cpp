@@ -92,8 +92,7 @@ void TickPlaceClock(PictureSession& s) {
   if (uint32_t(plat::Millisecs() - s.lastTickTime) <= 1000u) return;
   // A place clock that had already run out when the picture opened ends it at this tick
   // rather than running on below zero.
-  Game.TimeLeft = Game.TimeLeft > 0 ? Game.TimeLeft - 1 : 0;
-  ++Game.PlayingTime;
+  CountClockSecond();
   s.lastTickTime = plat::Millisecs();
   const int32_t t = Game.TimeLeft;
   if (t > 20 && t < 61 && t % 10 == 0) PlayEffect(kFxTimewarning);
@@ -108,7 +107,7 @@ void TickPlaceClock(PictureSession& s) {
 
 void GiveHint(PictureSession& s) {
   PlayEffect(kFxUsehint);
-  --Game.HintsLeft;
+  CountHintUsed();
   s.hintedItem = HighestUnfoundItem(s.picture);
   s.markFrame[s.hintedItem] = 0;
 }
@@ -116,10 +115,8 @@ void GiveHint(PictureSession& s) {
 void HitItem(PictureSession& s, int j) {
   const int32_t p = s.picture;
   if (Game.ItemFound[p][j] != 0) return;  // its zone still keeps the click from being wrong
-  Game.Score += 25;
+  CountFoundItem(p, j);
   PlayEffect(kFxRight);
-  Game.ItemFound[p][j] = 1;
-  --Game.ItemsLeft[p];
   s.lastStepTime = plat::Millisecs();
   if (s.hintedItem == j) s.hintedItem = kNoItem;
 }
@@ -217,8 +214,7 @@ void RunFrame(PictureSession& s) {
 
   if (Shell.HoveredButton == "wrongclick" && click && (!s.pieces || plat::MouseX() < 385)) {
     PlayEffect(kFxWrong);
-    Game.TimeLeft -= 10;
-    if (Game.TimeLeft < 1) Game.TimeLeft = 1;
+    CountWrongClick();
   }
 
   DrawMarks(s);
@@ -239,14 +235,12 @@ void CloseEndedPicture(PictureSession& s) {
   if (Game.GameState == "finished") {
     PlayEffect(kFxGeschafft);
     DrawGoldText(400, 440, "PICTURE SOLVED", 64, 3);
-    --Game.PicturesLeft;
+    CountSolvedPicture();
   }
   if (Game.GameState != "finished" && s.pieces) {
     // Pieces are placed anew at every opening, so progress on them cannot be kept: a pieces
     // picture left unsolved, by a time-up too, gives back what was found in it.
-    Game.Score -= 25 * (ItemsPerPicture - Game.ItemsLeft[p]);
-    Game.ItemsLeft[p] = ItemsPerPicture;
-    Game.ItemFound[p].fill(0);
+    GiveBackPieces(p);
   }
   plat::Flip();
 

@@ -15,6 +15,18 @@ using SlotNameList = std::array<Text, PlayerSlotCount>;
 
 bool SlotInUse(int32_t slot) { return plat::IsFile(SaveGamePath(slot)); }
 
+// A row that can be chosen: a slot in use whose save could be read.
+bool Choosable(int32_t slot, int32_t slotCount) {
+  return slot >= 1 && slot <= slotCount && !SaveUnreadable(slot);
+}
+
+// The first row that can be chosen, or `fallback` when none can.
+int32_t FirstChoosable(int32_t slotCount, int32_t fallback) {
+  for (int32_t s = 1; s <= slotCount; ++s)
+    if (Choosable(s, slotCount)) return s;
+  return fallback;
+}
+
 // The name entry opens inside one of the menu's frames, which is then finished on the menu's
 // own picture.
 Text AskName(GameShell& shell, const Text& preset) {
@@ -91,9 +103,11 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
   // player when no save is left.
   if (selected < 0 || selected > PlayerSlotCount) selected = 0;
   else if (selected > slotCount) selected = slotCount > 0 ? 1 : 0;
+  // A save that cannot be read is never the one chosen while another can be.
+  if (selected != 0 && SaveUnreadable(selected)) selected = FirstChoosable(slotCount, selected);
   // No player chosen and every slot up to the last taken: there is no free slot to create the
   // first player in without overwriting, so the menu opens on the first row instead.
-  if (selected == 0 && slotCount == PlayerSlotCount) selected = 1;
+  if (selected == 0 && slotCount == PlayerSlotCount) selected = FirstChoosable(slotCount, 1);
   plat::FlushMouse();
 
   // A slot inside the range in use but without a save (removed from outside) is filled with a
@@ -117,7 +131,9 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
           plat::DrawRect(200, float(y), 400, 40);
           plat::SetColor(255, 255, 255);
         }
-        const Text& text = b > slotCount ? Text("empty") : names[b - 1];
+        const Text& text = b > slotCount          ? Text("empty")
+                           : SaveUnreadable(b) ? Text("unreadable")
+                                               : names[b - 1];
         shell.DrawTextScaled("c", 400, y, text, 32, 70, 50, 0, 0, 0, 0, 0);
       }
     }
@@ -156,7 +172,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
     }
 
     for (int32_t s = 1; s <= slotCount; ++s) {
-      if (clicked("player" + plat::IntToText(s))) {
+      if (clicked("player" + plat::IntToText(s)) && Choosable(s, slotCount)) {
         selected = s;
         PlayEffect(kFxKlick);
       }
@@ -172,7 +188,8 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
 
     shell.DrawButton(340, 520, 460, 570, "RENAME", 32, 70, 50, 0,
                      Shell.HoveredButton == "rename" ? 1 : 0);
-    if (clicked("rename")) {
+    // A save that cannot be read is neither renamed nor deleted: both would change it unseen.
+    if (clicked("rename") && !SaveUnreadable(selected)) {
       PlayEffect(kFxKlick);
       if (SlotInUse(selected)) {
         LoadGame(selected);
@@ -187,12 +204,12 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
     if (slotCount > 1) {
       shell.DrawButton(540, 520, 660, 570, "DELETE", 32, 70, 50, 0,
                        Shell.HoveredButton == "delete" ? 1 : 0);
-      if (clicked("delete")) {
+      if (clicked("delete") && !SaveUnreadable(selected)) {
         PlayEffect(kFxKlick);
         if (RunNestedScreen([&] { return ConfirmDelete(shell, names[selected - 1]); })) {
           bool closedUp = DeleteAndCloseUp(selected, slotCount, names);
           --slotCount;
-          selected = 1;
+          selected = FirstChoosable(slotCount, 1);
           // A move that could not be made leaves the files where they are: show them as they
           // are on disk.
           if (!closedUp) slotCount = ScanSlots(*this, names);
@@ -200,6 +217,7 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
       }
     }
 
+    DrawNotices();
     plat::Flip();
   }
   return selected;

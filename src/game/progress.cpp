@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/game.h"
@@ -18,41 +21,60 @@ void KeepPlaceInRange() {
   if (Game.Place > kFinishedPlace) Game.Place = PlaceCount;
 }
 
+// A sum in 64 bits brought back into the 32 bits of a record field: a value from a hand-edited
+// save may stand next to the end of the range, and the sum then stops at the end.
+int32_t Saturated(int64_t value) {
+  return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 void PuzzleGame::LoadGame(int32_t slot) {
-  plat::StreamPtr in = plat::OpenRead(SaveGamePath(slot));
-  if (!in) {
+  const Text path = SaveGamePath(slot);
+  plat::StreamPtr in = plat::OpenRead(path);
+  const int openError = in ? 0 : errno;
+  if (in) {
+    Game.Score = plat::TextToInt(plat::ReadLine(*in));
+    Game.Place = plat::TextToInt(plat::ReadLine(*in));
+    Game.TimeLeft = plat::TextToInt(plat::ReadLine(*in));
+    Game.PicturesLeft = plat::TextToInt(plat::ReadLine(*in));
+    Game.HintsLeft = plat::TextToInt(plat::ReadLine(*in));
+    Game.PlayingTime = plat::TextToInt(plat::ReadLine(*in));
+    Game.PlayerName = plat::ReadLine(*in);
+    for (int i = 0; i < PictureCount; ++i) {
+      Game.ItemsLeft[i] = plat::TextToInt(plat::ReadLine(*in));
+      for (int j = 0; j < ItemsPerPicture; ++j)
+        Game.ItemFound[i][j] = plat::TextToInt(plat::ReadLine(*in));
+    }
+    in->Close();
+    if (!in->Error()) {
+      KeepPlaceInRange();
+      return;
+    }
+  }
+  // Nothing of a save that could not be read whole is used: the record holds a fresh game
+  // without a name, which is never written over the file (the files layer refuses).
+  StartNewGame();
+  Game.PlayerName.clear();
+  if (!in && openError == ENOENT) {
     // Only slots that the player menu created are loaded; a file removed from outside
     // becomes a fresh game for its slot.
-    std::fprintf(stderr, "quorvane: %s not found; starting that player anew\n",
-                 SaveGamePath(slot).c_str());
-    StartNewGame();
-    Game.PlayerName.clear();
-    return;
+    std::fprintf(stderr, "quorvane: %s not found; starting that player anew\n", path.c_str());
+  } else {
+    ReportUnreadable(path, in ? in->Error() : openError,
+                     "THE SAVED GAME OF PLAYER " + plat::IntToText(slot),
+                     "that player cannot be played in this run");
   }
-  Game.Score = plat::TextToInt(plat::ReadLine(*in));
-  Game.Place = plat::TextToInt(plat::ReadLine(*in));
-  Game.TimeLeft = plat::TextToInt(plat::ReadLine(*in));
-  Game.PicturesLeft = plat::TextToInt(plat::ReadLine(*in));
-  Game.HintsLeft = plat::TextToInt(plat::ReadLine(*in));
-  Game.PlayingTime = plat::TextToInt(plat::ReadLine(*in));
-  Game.PlayerName = plat::ReadLine(*in);
-  for (int i = 0; i < PictureCount; ++i) {
-    Game.ItemsLeft[i] = plat::TextToInt(plat::ReadLine(*in));
-    for (int j = 0; j < ItemsPerPicture; ++j)
-      Game.ItemFound[i][j] = plat::TextToInt(plat::ReadLine(*in));
-  }
-  in->Close();
-  KeepPlaceInRange();
 }
 
+bool SaveUnreadable(int32_t slot) { return plat::FileUnreadable(SaveGamePath(slot)); }
+
+bool PlayerChosen() { return Shell.CurrentPlayer != 0 && !SaveUnreadable(Shell.CurrentPlayer); }
+
 void PuzzleGame::SaveGame(int32_t slot) {
-  plat::StreamPtr out = plat::OpenWrite(SaveGamePath(slot));
-  if (!out) {
-    std::fprintf(stderr, "quorvane: cannot write %s\n", SaveGamePath(slot).c_str());
-    return;
-  }
+  const Text path = SaveGamePath(slot);
+  plat::StreamPtr out = plat::OpenWrite(path);
+  if (!out) return ReportWriteFailure(path, errno, "YOUR PROGRESS");
   plat::WriteLine(*out, plat::IntToText(Game.Score));
   plat::WriteLine(*out, plat::IntToText(Game.Place));
   plat::WriteLine(*out, plat::IntToText(Game.TimeLeft));
@@ -65,7 +87,7 @@ void PuzzleGame::SaveGame(int32_t slot) {
     for (int j = 0; j < ItemsPerPicture; ++j)
       plat::WriteLine(*out, plat::IntToText(Game.ItemFound[i][j]));
   }
-  out->Close();
+  if (!out->Close()) ReportWriteFailure(path, out->Error(), "YOUR PROGRESS");
 }
 
 void PuzzleGame::StartNewGame() {
@@ -88,4 +110,47 @@ void PuzzleGame::ContinueGame() {
     Game.Score = 0;
     Game.TimeLeft = PlaceTimeBase - 60 * Game.Place;
   }
+}
+
+void CountFoundItem(int32_t picture, int item) {
+  Game.Score = Saturated(int64_t(Game.Score) + kPointsPerItem);
+  Game.ItemFound[picture][item] = 1;
+  Game.ItemsLeft[picture] = Saturated(int64_t(Game.ItemsLeft[picture]) - 1);
+}
+
+void CountWrongClick() {
+  Game.TimeLeft = std::max<int32_t>(Saturated(int64_t(Game.TimeLeft) - kWrongClickSeconds), 1);
+}
+
+void CountClockSecond() {
+  // A place clock that had already run out when the picture opened stops at 0.
+  Game.TimeLeft = Game.TimeLeft > 0 ? Game.TimeLeft - 1 : 0;
+  AddPlayingTime(1);
+}
+
+void CountHintUsed() {
+  if (Game.HintsLeft > 0) --Game.HintsLeft;
+}
+
+void CountSolvedPicture() { Game.PicturesLeft = Saturated(int64_t(Game.PicturesLeft) - 1); }
+
+void GiveBackPieces(int32_t picture) {
+  const int64_t found = ItemsPerPicture - int64_t(Game.ItemsLeft[picture]);
+  Game.Score = Saturated(int64_t(Game.Score) - kPointsPerItem * found);
+  Game.ItemsLeft[picture] = ItemsPerPicture;
+  Game.ItemFound[picture].fill(0);
+}
+
+void AddPlayingTime(int64_t seconds) {
+  Game.PlayingTime = Saturated(int64_t(Game.PlayingTime) + seconds);
+}
+
+void PayHintBonus() {
+  Game.Score = Saturated(int64_t(Game.Score) + kPointsPerHintLeft * int64_t(Game.HintsLeft));
+  Game.HintsLeft = 0;
+}
+
+void PayTimeBonus() {
+  Game.Score = Saturated(int64_t(Game.Score) + int64_t(Game.TimeLeft));
+  Game.TimeLeft = 0;
 }

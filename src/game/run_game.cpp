@@ -1,11 +1,23 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "builtin_files.h"
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "platform/random.h"
 
 namespace {
+
+constexpr char kDataFolder[] = "data";
+constexpr char kLockFile[] = "data/quorvane.lock";
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool SaveIsUntouched() {
   return Game.Place == 1 && Game.PicturesLeft == PictureCount && Game.PlayingTime == 0 &&
@@ -18,13 +30,18 @@ void StartFreshAdventure(PuzzleGame& game) {
   game.ShowMapTravel();
 }
 
+// Back to the title instead of playing: the chosen player's save cannot be read, so a game
+// played now could never be saved over it (a notice has said so).
+void GoBackToTitle() { Game.GameState = "wait"; }
+
 void StartOrResumeGame(PuzzleGame& game, GameShell& shell) {
-  if (Shell.CurrentPlayer == 0) {
+  if (!PlayerChosen()) {
     Shell.CurrentPlayer = game.RunPlayerMenu(0);
     shell.SaveSettings();
     // The menu has made a new player, unless all six slots were taken and the player picked
     // one of them: then that player's own save goes on, never a new game over it.
     if (plat::IsFile(SaveGamePath(Shell.CurrentPlayer))) game.LoadGame(Shell.CurrentPlayer);
+    if (!PlayerChosen()) return GoBackToTitle();
   }
   if (SaveIsUntouched()) {
     StartFreshAdventure(game);
@@ -34,6 +51,8 @@ void StartOrResumeGame(PuzzleGame& game, GameShell& shell) {
   } else {
     PlayEffect(kFxKlick);
     game.ContinueGame();
+    // Read again, and unreadable now (a failing disk): nothing of it can be played.
+    if (!PlayerChosen()) GoBackToTitle();
   }
 }
 
@@ -48,10 +67,33 @@ void Play(PuzzleGame& game) {
   }
 }
 
+// One copy of the game at a time on data/: two would each write the highscores and the saves
+// from their own memory over the other's. Holding the lock, nothing else is writing there, so
+// what a cut-short write left behind can go.
+void ClaimDataFolder() {
+  switch (plat::TakeLock(kLockFile)) {
+    case plat::LockResult::kTaken:
+      break;
+    case plat::LockResult::kHeldElsewhere:
+      plat::RuntimeError("another copy of the game is using data/");
+    case plat::LockResult::kUnavailable:
+      // No folder to lock, or none that can be written: nothing to lose by going on.
+      std::fprintf(stderr, "quorvane: %s cannot be locked (%s); going on without it\n", kLockFile,
+                   std::strerror(errno));
+      return;
+  }
+  std::vector<std::string> names;
+  for (const char* path : {kSettingsFile, kHighscoreFile}) names.push_back(FileName(path));
+  for (int32_t slot = 1; slot <= PlayerSlotCount; ++slot)
+    names.push_back(FileName(SaveGamePath(slot)));
+  plat::RemoveLeftoverTemporaries(kDataFolder, names);
+}
+
 }  // namespace
 
 void RunGame() {
   RegisterBuiltinFiles();
+  ClaimDataFolder();
   InitShellModule();
   CreateGameTables();
   plat::SeedRnd(plat::Millisecs());

@@ -61,7 +61,7 @@ void PuzzleGame::RunTitleScreen() {
     const int clicks = plat::MouseHit(plat::kMouseLeft);
     Game.GameState = "wait";
 
-    if (Shell.CurrentPlayer != 0) {
+    if (PlayerChosen()) {
       shell.DrawTextScaled("c", 400, 40, "Welcome " + Game.PlayerName + "!", 32, 220, 200, 100,
                            0, 0, 0, 1);
       const Text change = "If you are not " + Game.PlayerName + ", click here to change player.";
@@ -87,6 +87,7 @@ void PuzzleGame::RunTitleScreen() {
       }
     }
     if (plat::AppTerminate() || plat::KeyHit(plat::kKeyEscape) > 0) Game.GameState = "exit";
+    DrawNotices();
     plat::Flip();
   } while (Game.GameState == "wait");
 }

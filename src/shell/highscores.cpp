@@ -6,30 +6,35 @@
 
 void GameShell::LoadHighscores() {
   plat::StreamPtr in = plat::OpenRead(kHighscoreFile);
-  if (!in) {
-    std::fprintf(stderr, "quorvane: %s %s; starting with the default table\n", kHighscoreFile,
-                 plat::DescribeOpenFailure(errno).c_str());
+  if (!in && errno == ENOENT) {
+    std::fprintf(stderr, "quorvane: %s not found; starting with the default table\n",
+                 kHighscoreFile);
     ResetHighscores();
     return;
   }
-  for (int i = 0; i < kHighscoreCount; ++i) {
+  const int openError = in ? 0 : errno;
+  for (int i = 0; in && i < kHighscoreCount; ++i) {
     Shell.HighscoreScores[i] = plat::TextToInt(plat::ReadLine(*in));
     Shell.HighscoreNames[i] = plat::ReadLine(*in);
   }
-  in->Close();
+  if (in) in->Close();
+  if (!in || in->Error()) {
+    // The table shown is the default one; the file is not written over in this run.
+    ResetHighscores();
+    ReportUnreadable(kHighscoreFile, in ? in->Error() : openError, "THE HIGHSCORES",
+                     "the default table is shown");
+  }
 }
 
 void GameShell::SaveHighscores() {
   plat::StreamPtr out = plat::OpenWrite(kHighscoreFile);
-  if (!out) {
-    std::fprintf(stderr, "quorvane: cannot write %s\n", kHighscoreFile);
-    return;
-  }
+  if (!out) return ReportWriteFailure(kHighscoreFile, errno, "THE HIGHSCORES");
   for (int i = 0; i < kHighscoreCount; ++i) {
     plat::WriteLine(*out, plat::IntToText(Shell.HighscoreScores[i]));
     plat::WriteLine(*out, Shell.HighscoreNames[i]);
   }
-  out->Close();
+  if (out->Close()) Shell.HighscoresUnsaved = false;
+  else ReportWriteFailure(kHighscoreFile, out->Error(), "THE HIGHSCORES");
 }
 
 void GameShell::ResetHighscores() {
@@ -42,18 +47,22 @@ void GameShell::ResetHighscores() {
 void GameShell::InsertHighscore(int32_t score, const Text& name) {
   // Every SAVE+EXIT offers the game's score again: a result already listed under the same
   // name is not listed twice.
+  bool listed = false;
   for (int i = 0; i < kHighscoreCount; ++i)
-    if (Shell.HighscoreScores[i] == score && Shell.HighscoreNames[i] == name) return;
+    listed = listed || (Shell.HighscoreScores[i] == score && Shell.HighscoreNames[i] == name);
   // Strictly lower only: an equal score goes below the one already there.
   int place = -1;
-  for (int i = kHighscoreCount - 1; i >= 0; --i)
+  for (int i = kHighscoreCount - 1; !listed && i >= 0; --i)
     if (Shell.HighscoreScores[i] < score) place = i;
-  if (place < 0) return;
-  for (int i = kHighscoreCount - 2; i >= place; --i) {
-    Shell.HighscoreScores[i + 1] = Shell.HighscoreScores[i];
-    Shell.HighscoreNames[i + 1] = Shell.HighscoreNames[i];
+  if (place >= 0) {
+    for (int i = kHighscoreCount - 2; i >= place; --i) {
+      Shell.HighscoreScores[i + 1] = Shell.HighscoreScores[i];
+      Shell.HighscoreNames[i + 1] = Shell.HighscoreNames[i];
+    }
+    Shell.HighscoreScores[place] = score;
+    Shell.HighscoreNames[place] = name;
+    Shell.HighscoresUnsaved = true;
   }
-  Shell.HighscoreScores[place] = score;
-  Shell.HighscoreNames[place] = name;
-  SaveHighscores();
+  // An entry whose write failed before goes to the file with this offer, placing or not.
+  if (Shell.HighscoresUnsaved) SaveHighscores();
 }

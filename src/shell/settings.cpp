@@ -29,23 +29,34 @@ int32_t VolumeForFile(float volume, int32_t inFile) {
   return int32_t(inRange);  // 0..10: truncated toward zero, never out of range
 }
 
+
+void UseDefaultSettings() {
+  Shell.MusicVolumeInFile = kDefaultMusicVolume;
+  Shell.FxVolumeInFile = kDefaultFxVolume;
+  Shell.Fullscreen = "no";
+  Shell.CurrentPlayer = 0;
+}
+
 }  // namespace
 
 void GameShell::LoadSettings() {
   plat::StreamPtr in = plat::OpenRead(kSettingsFile);
-  if (!in) {
-    std::fprintf(stderr, "quorvane: %s %s; using the default settings\n", kSettingsFile,
-                 plat::DescribeOpenFailure(errno).c_str());
-    Shell.MusicVolumeInFile = kDefaultMusicVolume;
-    Shell.FxVolumeInFile = kDefaultFxVolume;
-    Shell.Fullscreen = "no";
-    Shell.CurrentPlayer = 0;
-  } else {
+  const int openError = in ? 0 : errno;
+  if (in) {
     Shell.MusicVolumeInFile = plat::TextToInt(plat::ReadLine(*in));
     Shell.FxVolumeInFile = plat::TextToInt(plat::ReadLine(*in));
     Shell.Fullscreen = plat::ReadLine(*in);
     Shell.CurrentPlayer = plat::TextToInt(plat::ReadLine(*in));
     in->Close();
+  }
+  if (!in && openError == ENOENT) {
+    std::fprintf(stderr, "quorvane: %s not found; using the default settings\n", kSettingsFile);
+    UseDefaultSettings();
+  } else if (!in || in->Error()) {
+    // Nothing half read is used, and the file is not written over in this run.
+    UseDefaultSettings();
+    ReportUnreadable(kSettingsFile, in ? in->Error() : openError, "THE SETTINGS",
+                     "the default settings are used");
   }
   // A volume beyond 0..10 from a hand-edited file would play clipped, or stuck where the
   // options screen cannot reach it: the game uses it brought into range.
@@ -55,16 +66,12 @@ void GameShell::LoadSettings() {
 
 void GameShell::SaveSettings() {
   plat::StreamPtr out = plat::OpenWrite(kSettingsFile);
-  if (!out) {
-    std::fprintf(stderr, "quorvane: cannot write %s; the settings are kept for this run only\n",
-                 kSettingsFile);
-    return;
-  }
+  if (!out) return ReportWriteFailure(kSettingsFile, errno, "THE SETTINGS");
   Shell.MusicVolumeInFile = VolumeForFile(Shell.MusicVolume, Shell.MusicVolumeInFile);
   Shell.FxVolumeInFile = VolumeForFile(Shell.FxVolume, Shell.FxVolumeInFile);
   plat::WriteLine(*out, plat::IntToText(Shell.MusicVolumeInFile));
   plat::WriteLine(*out, plat::IntToText(Shell.FxVolumeInFile));
   plat::WriteLine(*out, Shell.Fullscreen);
   plat::WriteLine(*out, plat::IntToText(Shell.CurrentPlayer));
-  out->Close();
+  if (!out->Close()) ReportWriteFailure(kSettingsFile, out->Error(), "THE SETTINGS");
 }

@@ -47,8 +47,19 @@ struct ShellData {
   Text HoveredButton;
 
   Text WindowTitle;
-  // "file: problem" for each picture beside the program already said to be unusable.
-  std::vector<std::string> PictureProblemsSaid;
+  // Each problem with a file beside the program already said on the error output, so that a
+  // screen entered again and again does not repeat it.
+  std::vector<std::string> ProblemsSaid;
+  // The highscore table holds an entry that has not reached the file yet (a failed write).
+  bool HighscoresUnsaved = false;
+  // Lines telling the player that a file could not be read or saved; each shows for a few
+  // seconds from the first frame that draws it.
+  struct Notice {
+    Text text;
+    bool shown = false;
+    uint32_t since = 0;
+  };
+  std::vector<Notice> Notices;
   plat::FontPtr GameFont;
   bool gameFontTried = false;
   bool initialised = false;
@@ -125,6 +136,22 @@ auto RunNestedScreen(Screen&& screen) {
   kept.PutBack();
   return result;
 }
+
+// True the first time a problem is said in this run (`key` names the file and the problem).
+bool FirstTimeSaid(const std::string& key);
+
+// A line on the screens that follow, in the game's font and colours, for a few seconds: what
+// went wrong with one of the player's files. The game goes on; nothing waits for it.
+void PostNotice(const Text& text);
+// Draws the notices that are due over the frame; the title, the album and the player menu
+// call it last before presenting. Leaves the drawing state as it found it.
+void DrawNotices();
+// A file of the player's could not be saved: says why on the error output and posts a notice
+// "<what> COULD NOT BE SAVED: <reason>".
+void ReportWriteFailure(const std::string& path, int error, const Text& what);
+// A file of the player's is there but cannot be read: says so once per run on the error output
+// (with what the game does instead) and posts a notice "<what> CANNOT BE READ: <reason>".
+void ReportUnreadable(const std::string& path, int error, const Text& what, const char* instead);
 
 // Takes the Esc presses made on a screen that has no use for them (the name entry, the
 // new-or-continue prompt, the player menu), so that they do not act on the screen after it.
