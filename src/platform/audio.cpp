@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/input.h"
 
 namespace plat {
 namespace {
@@ -446,6 +447,7 @@ class Feeder {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) {
       try {
+        const QuitSignalsBlocked leftToTheGame;  // a termination signal must wake the game
         std::thread(&Feeder::Run, this).detach();
       } catch (const std::system_error&) {
         return false;

@@ -35,7 +35,9 @@ class Backend {
   // Processes pending window messages, feeding the Post* functions of input.h.
   virtual void PumpEvents() = 0;
   // Blocks until a window message arrives or `milliseconds` have passed (negative: no limit),
-  // processing at most what arrived, as PumpEvents would.
+  // processing at most what arrived, as PumpEvents would. It may end sooner with nothing to
+  // show (the real backend looks for termination signals a few times a second); callers
+  // loop until what they wait for is there.
   virtual void WaitEvents(int milliseconds) = 0;
 
   // Milliseconds, 32-bit wrap-around.

@@ -2,6 +2,7 @@
 // SDL events, and the audio device.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@ namespace plat {
 namespace {
 
 constexpr int kWindowPos = 32;
+// How long a wait for window messages sleeps at most before it looks for a termination signal.
+constexpr int kSignalCheckMs = 100;
 // About 23 ms at 44.1 kHz: the audio thread wakes 43 times a second rather than 172, which
 // is most of what it costs while the game waits; an effect still starts within a buffer.
 constexpr int kAudioFrames = 1024;
@@ -179,12 +182,15 @@ class SdlBackend : public Backend {
 
   void WaitEvents(int milliseconds) override {
     if (milliseconds == 0) return;
+    // SDL's wait goes back to sleep when a signal interrupts it, so a termination signal
+    // would wait for the next window message: the wait ends this often to look for one.
+    const int limit = milliseconds > 0 ? std::min(milliseconds, kSignalCheckMs) : kSignalCheckMs;
     if (!videoUp_) {  // nothing can arrive
-      SDL_Delay(Uint32(milliseconds > 0 ? milliseconds : 1));
+      SDL_Delay(Uint32(limit));
       return;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, milliseconds > 0 ? milliseconds : -1)) Handle(e);
+    if (SDL_WaitEventTimeout(&e, limit)) Handle(e);
   }
 
   uint32_t Millisecs() override { return SystemMillisecs(); }

@@ -4,6 +4,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -121,6 +122,7 @@ bool DisplayFullscreen() { return g.open && g.fullscreen; }
 
 void Flip() {
   if (!g.open) return;
+  PostFramePresented();
   if (g.vsync) {
     PresentNow();
   } else if (g.vsyncTrial) {

@@ -1,5 +1,8 @@
 #include "platform/input.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstring>
 
 #include "platform/backend.h"
@@ -21,14 +24,76 @@ struct InputState {
   int charHead = 0, charCount = 0;
   bool quitRequest = false;
   bool pointerShown = false;
+  // After a termination signal: a quit request is due (at once, and after each present).
+  bool signalAsksAgain = true;
 };
 InputState g;
 
 bool ValidButton(int b) { return b >= 1 && b < kButtons; }
 
+// ---- termination signals ----
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kQuitSignalCount = 3;
+
+// Set by the handler only; the game's thread turns them into quit requests.
+volatile sig_atomic_t g_signalled = 0;
+volatile sig_atomic_t g_signalSeen[kQuitSignalCount] = {};
+
+void OnQuitSignal(int sig) {
+  for (int i = 0; i < kQuitSignalCount; ++i) {
+    if (kQuitSignals[i] != sig) continue;
+    if (g_signalSeen[i]) {
+      // The same signal again while the first is honoured: the sender insists. The default
+      // action ends the program once this handler returns.
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      sigaction(sig, &dfl, nullptr);
+      raise(sig);
+      return;
+    }
+    g_signalSeen[i] = 1;
+  }
+  g_signalled = 1;
+}
+
+sigset_t QuitSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kQuitSignals) sigaddset(&set, sig);
+  return set;
+}
+
 }  // namespace
 
-void PollSystem() { CurrentBackend().PumpEvents(); }
+void PollSystem() {
+  CurrentBackend().PumpEvents();
+  if (g_signalled && g.signalAsksAgain) {
+    g.quitRequest = true;
+    g.signalAsksAgain = false;
+  }
+}
+
+void CatchQuitSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a blocking wait for window messages wakes up to see it
+  for (int sig : kQuitSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;  // nohup
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+QuitSignalsBlocked::QuitSignalsBlocked() {
+  const sigset_t set = QuitSignalSet();
+  pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+QuitSignalsBlocked::~QuitSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 void WaitForEvents(int milliseconds) {
   if (milliseconds != 0) CurrentBackend().WaitEvents(milliseconds);
@@ -129,6 +194,8 @@ void PostKeyHit(int key) {
 
 void PostQuitRequest() { g.quitRequest = true; }
 
+void PostFramePresented() { g.signalAsksAgain = true; }
+
 void PostFocusChange() {
   std::memset(g.keyHits, 0, sizeof g.keyHits);
   std::memset(g.mouseHits, 0, sizeof g.mouseHits);
@@ -137,6 +204,10 @@ void PostFocusChange() {
   g.charHead = g.charCount = 0;
 }
 
-void ResetInput() { g = InputState{}; }
+void ResetInput() {
+  g = InputState{};
+  g_signalled = 0;
+  for (auto& seen : g_signalSeen) seen = 0;
+}
 
 }  // namespace plat

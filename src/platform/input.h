@@ -10,6 +10,8 @@
 // the window responsive. Hit counts and the quit request are cleared by reading them. Losing or
 // regaining the focus clears key hits, mouse hits and typed characters.
 #pragma once
+#include <signal.h>
+
 #include <cstdint>
 
 namespace plat {
@@ -36,14 +38,35 @@ void PollSystem();
 // clears nothing, so the queries after it see what arrived in the order it came.
 void WaitForEvents(int milliseconds);
 
-// --- fed by the backends ---
+// SIGTERM (logout, shutdown), SIGINT (Ctrl+C) and SIGHUP (the terminal closed) ask the game to
+// close as the window's close box does, and go on asking: a quit request is raised at once and
+// again after each presented frame until the program ends, so every screen that tests for it
+// leaves as it leaves by the close box (the album saving) until the title ends the program. A
+// second signal of the same kind while the first is honoured ends the program at once. A signal
+// ignored when the program started stays ignored. Called by InitPlatform.
+void CatchQuitSignals();
+// While one lives, the termination signals wait in the calling thread; a thread started
+// meanwhile keeps them blocked for good, so that they wake the game's own thread.
+class QuitSignalsBlocked {
+ public:
+  QuitSignalsBlocked();
+  ~QuitSignalsBlocked();
+  QuitSignalsBlocked(const QuitSignalsBlocked&) = delete;
+  QuitSignalsBlocked& operator=(const QuitSignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;  // the thread's signal mask before
+};
+
+// --- fed by the backends and the display ---
 void PostMouseMove(int x, int y);
 void PostMouseButton(int button, bool down);
 void PostChar(int c);               // typed characters, repeats included
 void PostKeyHit(int key);           // presses, no repeats
 void PostQuitRequest();
 void PostFocusChange();             // lost or regained
-void ResetInput();                  // everything back to nothing pending (start-up, tests)
+void PostFramePresented();          // a frame was presented (after a termination signal, asks again)
+void ResetInput();                  // everything back to nothing pending, no signal (start-up, tests)
 bool PointerShown();
 
 }  // namespace plat

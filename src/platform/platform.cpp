@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/input.h"
 
 namespace plat {
@@ -33,6 +34,9 @@ void InitPlatform() {
   if (g_up) return;
   g_up = true;
   ResetInput();
+  CatchQuitSignals();
+  // The backend's threads (the audio device's) leave the termination signals to this one.
+  const QuitSignalsBlocked inBackendThreads;
   CurrentBackend().Init();
 }
 
@@ -42,6 +46,7 @@ void ShutdownPlatform() {
   CloseDisplay();
   StopAllChannels();
   CurrentBackend().Shutdown();
+  ReleaseLock();
 }
 
 void EndProgram(int code) { throw ProgramEnd{code, std::string()}; }
