@@ -4,7 +4,7 @@
 // and the rest is player 1's save. Whatever numbers the save holds, no sum may leave 32 bits
 // (the sanitizers stop at the first that does; without them the checks below see it wrap),
 // each move must do what it says, and the record must then save and load back unchanged.
-// Thousands of inputs a second, where the whole game plays a few.
+// Hundreds of inputs a second, where the whole game plays about one.
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "game/game.h"
 #include "game_support.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -83,7 +84,12 @@ void Play(uint8_t move) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t moves = std::min<size_t>(data[0], size - 1);
-  fuzz::ResetGame();
+  // The platform and the shell once; the record afresh for every input.
+  static const bool ready = (fuzz::ResetGame(), true);
+  (void)ready;
+  Game = GameData{};
+  CreateGameTables();
+  plat::ResetFileFailures();
   fuzz::ScratchFolder here;
   fuzz::WriteFile(SaveGamePath(1), data + 1 + moves, size - 1 - moves);
   PuzzleGame game;
