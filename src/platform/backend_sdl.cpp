@@ -93,6 +93,9 @@ class SdlBackend : public Backend {
     // The window surface must be plain shared memory: SDL would otherwise put a GL renderer
     // behind it, which without a GPU is a software rasteriser with a dozen threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click on the window while another has the focus is a click for the game too: SDL would
+    // drop it by default, and the player would have to click twice.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_Init(0);  // no SDL timers: the clock and sleeping need none, and their thread would idle
     OpenAudio();
   }
