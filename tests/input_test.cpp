@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "headless_fixture.h"
 #include "platform/input.h"
@@ -28,6 +29,86 @@ TEST_F(InputTest, PointerIsTheLastMoveAndAskingChangesNothing) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(MouseX(), 123);
     EXPECT_EQ(MouseY(), 456);
+  }
+}
+
+// ---- where a click was made ------------------------------------------------------------
+
+// One input event of a case below, or a read of the left button's hit count.
+struct InputStep {
+  enum Kind { kMove, kPressLeft, kPressRight, kRead, kFlush, kFocus } kind;
+  int x = 0, y = 0;  // kMove: where to; kPress*: where the press is made
+};
+
+struct HitPlaceCase {
+  const char* name;
+  std::vector<InputStep> steps;
+  int lastRead;        // what the last kRead returned
+  MousePoint hitAt;    // MouseHitPosition(kMouseLeft) afterwards
+  MousePoint pointer;  // MousePosition() afterwards
+};
+
+TEST_F(InputTest, AHitIsPlacedWhereItsPressWasMadeWhereverThePointerWentSince) {
+  using S = InputStep;
+  const HitPlaceCase cases[] = {
+      {"PressThenMoveOn", {{S::kPressLeft, 10, 20}, {S::kMove, 300, 400}, {S::kRead}},
+       1, {10, 20}, {300, 400}},
+      {"TwoPressesInOneFrameTakeTheFirst",
+       {{S::kPressLeft, 10, 20}, {S::kPressLeft, 50, 60}, {S::kMove, 70, 80}, {S::kRead}},
+       2, {10, 20}, {70, 80}},
+      {"EachReadTakesItsOwnPress",
+       {{S::kPressLeft, 10, 20}, {S::kRead}, {S::kPressLeft, 50, 60}, {S::kRead}},
+       1, {50, 60}, {50, 60}},
+      {"AReadOfNoPressKeepsTheLastPlace",
+       {{S::kPressLeft, 10, 20}, {S::kRead}, {S::kMove, 90, 95}, {S::kRead}},
+       0, {10, 20}, {90, 95}},
+      {"AFlushedPressIsForgotten",
+       {{S::kPressLeft, 10, 20}, {S::kFlush}, {S::kPressLeft, 50, 60}, {S::kMove, 1, 2},
+        {S::kRead}},
+       1, {50, 60}, {1, 2}},
+      {"APressClearedByAFocusChangeIsForgotten",
+       {{S::kPressLeft, 10, 20}, {S::kFocus}, {S::kPressLeft, 50, 60}, {S::kRead}},
+       1, {50, 60}, {50, 60}},
+      {"OtherButtonsDoNotMoveIt",
+       {{S::kPressLeft, 10, 20}, {S::kPressRight, 50, 60}, {S::kRead}},
+       1, {10, 20}, {50, 60}},
+  };
+  for (const HitPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInput();
+    int read = -1;
+    for (const InputStep& step : c.steps) {
+      switch (step.kind) {
+        case S::kMove: hb.MoveMouse(step.x, step.y); break;
+        case S::kPressLeft: hb.Click(step.x, step.y, kMouseLeft); break;
+        case S::kPressRight: hb.Click(step.x, step.y, kMouseRight); break;
+        case S::kRead: read = MouseHit(kMouseLeft); break;
+        case S::kFlush: FlushMouse(); break;
+        case S::kFocus: hb.ChangeFocus(); break;
+      }
+    }
+    EXPECT_EQ(read, c.lastRead);
+    const MousePoint hitAt = MouseHitPosition(kMouseLeft);
+    EXPECT_EQ(hitAt.x, c.hitAt.x);
+    EXPECT_EQ(hitAt.y, c.hitAt.y);
+    const MousePoint pointer = MousePosition();
+    EXPECT_EQ(pointer.x, c.pointer.x);
+    EXPECT_EQ(pointer.y, c.pointer.y);
+    EXPECT_EQ(MouseX(), c.pointer.x);  // the pointer keeps its meaning
+  }
+}
+
+TEST_F(InputTest, ThePointerPositionIsOneMomentsXAndY) {
+  // The pointer moves on at every pass over the window's messages, along y = x + 1000.
+  int x = 0;
+  hb.onPoll = [&](HeadlessBackend& b) {
+    x += 7;
+    b.MoveMouse(x, x + 1000);
+  };
+  for (int i = 0; i < 5; ++i) {
+    const MousePoint p = MousePosition();
+    EXPECT_EQ(p.y, p.x + 1000);
+    EXPECT_EQ(p.x, x);  // the messages were processed first
   }
 }
 

@@ -118,6 +118,22 @@ TEST_F(OptionsTest, DrawsTheTextsButtonsAndStarsAfterTheFramesClicks) {
   EXPECT_TRUE(clicked == OptionsFrame(shell, "musicvolumeup", 5, 11));
 }
 
+TEST_F(OptionsTest, AClickActsWhereItWasPressedWhileTheHighlightFollowsThePointer) {
+  Shell.MusicVolume = 3;
+  Shell.FxVolume = 10;
+  Frame afterPlus;
+  ClickMovingOn(kMusicUp.x, kMusicUp.y, kOk.x, kOk.y);
+  Then([&] {
+    afterPlus = hb.lastFrame;
+    hb.Click(kOk.x, kOk.y);
+    hb.MoveMouse(kMusicDown.x, kMusicDown.y);
+  });
+  RunOptions();
+  EXPECT_TRUE(afterPlus == OptionsFrame(shell, "ok", 5, 11));
+  EXPECT_EQ(Shell.MusicVolume, 4);
+  EXPECT_EQ(klickFrames, (std::vector<int>{2, 3}));
+}
+
 TEST_F(OptionsTest, VolumeButtonsStepByOneWithinZeroToTenAndAlwaysClick) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/picture_puzzle.h"
@@ -407,6 +408,84 @@ TEST_F(PictureTest, WrongClicksCostTenSecondsWhereTheModeCountsThem) {
     EXPECT_EQ(frames[1].timeLeft, 200 - c.cost) << c.picture << " " << c.x0;
     EXPECT_EQ(frames[1].effects.count(kFxWrong), size_t(c.cost > 0)) << c.picture << " " << c.x0;
     EXPECT_EQ(Game.Score, 0);
+  }
+}
+
+TEST_F(PictureTest, AClickCountsWhereItWasPressedWhileTheHighlightFollowsThePointer) {
+  // Each case presses at one spot and moves the pointer to another before the frame reads the
+  // press.
+  enum Spot { kItem2, kItem2Copy, kMissLeft, kMissRight, kHints, kOtherPicture };
+  struct Case {
+    const char* name;
+    int32_t picture;
+    Spot pressed, movedTo;
+    bool found;    // item 2
+    int32_t cost;  // seconds
+    bool hinted;
+    bool leaves;   // back to the album
+  };
+  const Case cases[] = {
+      {"ItemThenOntoOtherPicture", 0, kItem2, kOtherPicture, true, 0, false, false},
+      {"CopyThenOntoAMiss", 0, kItem2Copy, kMissRight, true, 0, false, false},
+      {"ItemThenOntoHints", 0, kItem2, kHints, true, 0, false, false},
+      {"MissThenOntoTheItem", 0, kMissLeft, kItem2, false, 10, false, false},
+      {"MissThenOntoHints", 0, kMissRight, kHints, false, 10, false, false},
+      {"HintsThenOntoAMiss", 0, kHints, kMissLeft, false, 0, true, false},
+      {"OtherPictureThenOntoTheItem", 0, kOtherPicture, kItem2, false, 0, false, true},
+      // Pieces: only the left picture takes wrong clicks, judged where the press was.
+      {"PiecesMissThenOntoThePanel", 3, kMissLeft, kMissRight, false, 10, false, false},
+      {"PiecesPanelThenOntoAMiss", 3, kMissRight, kMissLeft, false, 0, false, false},
+      {"PiecesItemThenOntoThePanel", 3, kItem2, kMissRight, true, 0, false, false},
+  };
+  auto where = [](Spot spot) -> std::pair<int, int> {
+    auto centre = [](int row) {
+      return std::make_pair((Shell.ButtonX1[row] + Shell.ButtonX2[row]) / 2,
+                            (Shell.ButtonY1[row] + Shell.ButtonY2[row]) / 2);
+    };
+    switch (spot) {
+      case kItem2: return centre(2);
+      case kItem2Copy: return centre(7);
+      case kMissLeft: return FreePoint(15, 385, 85, 406);
+      case kMissRight: return FreePoint(413, 783, 85, 406);
+      case kHints: return {100, 560};
+      case kOtherPicture: return {600, 570};
+    }
+    return {0, 0};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::ResetInput();
+    SpreadItems(c.picture);
+    Game.ItemFound[c.picture].fill(0);
+    Game.ItemsLeft[c.picture] = ItemsPerPicture;
+    Game.Score = 0;
+    Game.TimeLeft = 200;
+    Game.HintsLeft = 4;
+    Play(c.picture,
+         [&](HeadlessBackend& b, int n) {
+           if (n == 0) {
+             const auto pressed = where(c.pressed), movedTo = where(c.movedTo);
+             b.Click(pressed.first, pressed.second);
+             b.MoveMouse(movedTo.first, movedTo.second);
+           }
+           if (n == 1) b.PressKey(plat::kKeyEscape);
+         },
+         {0, 1});
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[1].found[2], c.found ? 1 : 0);
+    EXPECT_EQ(frames[1].score, c.found ? 25 : 0);
+    EXPECT_EQ(frames[1].effects.count(kFxRight), size_t(c.found));
+    EXPECT_EQ(frames[1].timeLeft, 200 - c.cost);
+    EXPECT_EQ(frames[1].effects.count(kFxWrong), size_t(c.cost > 0));
+    EXPECT_EQ(frames[1].hinted != kNoItem, c.hinted);
+    EXPECT_EQ(frames[1].hints, c.hinted ? 3 : 4);
+    EXPECT_EQ(frames[1].state == "backtoalbum", c.leaves);
+    // HINTS darkens under the pointer, whatever was clicked (its face apart from the label).
+    const int tinted = CountMismatches(kept.at(0), kept.at(1), 62, 552, 100, 588);
+    if (c.movedTo == kHints)
+      EXPECT_GT(tinted, 500);
+    else
+      EXPECT_EQ(tinted, 0);
   }
 }
 

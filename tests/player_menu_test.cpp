@@ -306,6 +306,18 @@ TEST_F(PlayerMenuTest, DeletingAMiddleSlotMovesTheLaterSavesDown) {
   EXPECT_EQ(klickFrames, (std::vector<int>{2, 6}));
 }
 
+TEST_F(PlayerMenuTest, EachClickActsWhereItWasPressedWhereverThePointerWentSince) {
+  WriteSaves("ABC");
+  ClickMovingOn(400, RowY(3), kDeleteX, kDeleteY);    // chooses C
+  ClickMovingOn(kDeleteX, kDeleteY, kSelectX, kSelectY);  // asks about C
+  ClickMovingOn(kCancelX, kCancelY, kConfirmX, kConfirmY);
+  Idle(2);
+  ClickMovingOn(kSelectX, kSelectY, kRenameX, kRenameY);
+  EXPECT_EQ(RunMenu(1), 3);
+  ExpectDisk(saves);
+  EXPECT_EQ(klickFrames, (std::vector<int>{2, 3, 7}));
+}
+
 TEST_F(PlayerMenuTest, DeletingTheHighestSlotMovesNothing) {
   WriteSaves("ABC");
   ClickAt(kDeleteX, kDeleteY);

@@ -30,6 +30,13 @@ class ScreenTest : public GameTest {
   void ClickAt(int x, int y) {
     Then([=] { hb.Click(x, y); });
   }
+  // A click whose pointer has moved on to (toX, toY) by the time the next frame reads it.
+  void ClickMovingOn(int x, int y, int toX, int toY) {
+    Then([=] {
+      hb.Click(x, y);
+      hb.MoveMouse(toX, toY);
+    });
+  }
 
   // Runs `screen` with the queued steps, one after each presented frame; notes the frames
   // (from 1) during which the click sound started and how many frames were presented. A screen

@@ -190,6 +190,28 @@ const WindowCase kWindowEvents[] = {
 INSTANTIATE_TEST_SUITE_P(SdlInput, SdlWindowTest, ::testing::ValuesIn(kWindowEvents),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the mouse ----------------------------------------------------------------------------
+
+TEST_F(SdlInputTest, APressIsPlacedAtItsOwnPositionAndThePointerFollowsLaterMoves) {
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = 10;
+  press.button.y = 20;
+  Push(press);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 300;
+  move.motion.y = 400;
+  Push(move);
+  ASSERT_EQ(MouseHit(kMouseLeft), 1);  // reads both messages
+  EXPECT_EQ(MouseHitPosition(kMouseLeft).x, 10);
+  EXPECT_EQ(MouseHitPosition(kMouseLeft).y, 20);
+  EXPECT_EQ(MousePosition().x, 300);
+  EXPECT_EQ(MousePosition().y, 400);
+}
+
 // ---- waiting for events -------------------------------------------------------------------
 
 TEST_F(SdlInputTest, AWaitForEventsEndsAtAPendingEventAndLeavesItToBeRead) {

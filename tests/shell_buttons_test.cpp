@@ -71,6 +71,55 @@ TEST_F(ShellButtonsTest, TheHoveredNameIsClearedWhenNothingMatches) {
   EXPECT_EQ(HoverAt(5, 5, "title"), "");
 }
 
+TEST_F(ShellButtonsTest, TheHoverTestTakesXAndYFromOneMoment) {
+  // The pointer jumps between two places at each pass over the window's messages; x of one
+  // with y of the other is a third place.
+  struct Case {
+    const char* screen;
+    plat::MousePoint first, second;
+    const char* expected;  // at `first`, where the pointer is when the test starts
+  };
+  const Case cases[] = {
+      {"options", {650, 50}, {50, 530}, ""},         // (650, 530) would be OK
+      {"title", {400, 400}, {5, 5}, "playgame"},     // (400, 5) would be nothing
+      {"album", {700, 300}, {100, 570}, "picture6"}, // (700, 570) would be SAVE+EXIT
+  };
+  for (const Case& c : cases) {
+    int polls = 0;
+    hb.onPoll = [&](plat::HeadlessBackend& b) {
+      const plat::MousePoint& at = polls++ % 2 == 0 ? c.first : c.second;
+      b.MoveMouse(at.x, at.y);
+    };
+    shell.FindHoveredButton(c.screen);
+    hb.onPoll = nullptr;
+    EXPECT_EQ(Shell.HoveredButton, c.expected) << c.screen;
+  }
+}
+
+TEST_F(ShellButtonsTest, AClickIsFoundWherePressedAndTheHoverWhereThePointerIs) {
+  struct Case {
+    const char* screen;
+    plat::MousePoint pressed, now;
+    const char *clicked, *hovered;
+  };
+  const Case cases[] = {
+      {"title", {400, 400}, {600, 490}, "playgame", "exit"},
+      {"title", {5, 5}, {600, 490}, "", "exit"},
+      {"game", {300, 300}, {600, 570}, "wrongclick", "backtoalbum"},
+      {"album", {670, 570}, {200, 150}, "save+exit", "picture0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    hb.Click(c.pressed.x, c.pressed.y);
+    hb.MoveMouse(c.now.x, c.now.y);
+    ASSERT_EQ(plat::MouseHit(plat::kMouseLeft), 1);
+    shell.FindHoveredButton(c.screen);
+    EXPECT_EQ(Shell.HoveredButton, c.hovered);
+    EXPECT_EQ(shell.FindClickedButton(c.screen), c.clicked);
+    EXPECT_EQ(Shell.HoveredButton, c.hovered);  // finding the click leaves the hover alone
+  }
+}
+
 TEST_F(ShellButtonsTest, ASecondInitialisationChangesNothing) {
   Shell.HighscoreScores[0] = 4242;
   InitShellModule();

@@ -120,20 +120,23 @@ void PuzzleGame::RunAlbumScreen() {
 
     shell.FindHoveredButton("album");
     const int clicks = plat::MouseHit(plat::kMouseLeft);
+    const Text clicked = clicks > 0 ? shell.FindClickedButton("album") : Text();
     Game.GameState = "wait";
 
     const bool onSaveExit = Shell.HoveredButton == "save+exit";
     shell.DrawButton(590, 550, 750, 590, "SAVE+EXIT", 32, kLabel.r, kLabel.g, kLabel.b,
                      onSaveExit ? 1 : 0);
-    if (onSaveExit && clicks > 0) {
+    if (clicked == "save+exit") {
       PlayEffect(kFxKlick);
       Game.GameState = "save+exit";
     }
     if (plat::AppTerminate() || plat::KeyHit(plat::kKeyEscape) > 0) Game.GameState = "save+exit";
 
-    int hovered = -1;
-    for (int i = 0; i < kPhotosPerPlace; ++i)
+    int hovered = -1, clickedPhoto = -1;
+    for (int i = 0; i < kPhotosPerPlace; ++i) {
       if (Shell.HoveredButton == "picture" + plat::IntToText(i)) hovered = i;
+      if (clicked == "picture" + plat::IntToText(i)) clickedPhoto = i;
+    }
 
     for (int i = 0; i < kPhotosPerPlace; ++i) {
       const int x = kPhotoX[i], y = kPhotoY[i];
@@ -152,7 +155,7 @@ void PuzzleGame::RunAlbumScreen() {
       plat::SetBlend(plat::kBlendAlpha);
       plat::SetScale(1, 1);
       plat::SetColor(255, 255, 255);
-      if (lit && clicks > 0) {
+      if (i == clickedPhoto && unsolved) {
         PlayEffect(kFxKlick);
         Game.GameState = "playpicture";
         Game.CurrentPicture = base + i;

@@ -19,11 +19,12 @@ void DrawStars(GameShell& shell, float volume, int y) {
     shell.DrawTextScaled("0", 340 + 30 * i, y, "*", 48, 0, 0, 0, 0, 0, 0, 0);
 }
 
+// Draws the button, highlighted under the pointer; true when the frame's click was pressed on it.
 bool Button(GameShell& shell, float x1, float y1, float x2, float y2, const Text& label,
-            const Text& row, int clicks) {
+            const Text& row, const Text& clicked) {
   bool hovered = Shell.HoveredButton == row;
   shell.DrawButton(x1, y1, x2, y2, label, 48, 70, 50, 0, hovered ? 1 : 0);
-  return hovered && clicks > 0;
+  return clicked == row;
 }
 
 void RunOptionsFrame(GameShell& shell) {
@@ -35,13 +36,14 @@ void RunOptionsFrame(GameShell& shell) {
   shell.FindHoveredButton("options");
   int clicks = plat::MouseHit(plat::kMouseLeft);
   if (clicks > 0) plat::FlushMouse();
+  const Text clicked = clicks > 0 ? shell.FindClickedButton("options") : Text();
   Game.GameState = "wait";
 
-  if (Button(shell, 285, 185, 335, 225, "-", "musicvolumedown", clicks)) {
+  if (Button(shell, 285, 185, 335, 225, "-", "musicvolumedown", clicked)) {
     PlayEffect(kFxKlick);
     VolumeDown(Shell.MusicVolume);
   }
-  if (Button(shell, 665, 185, 715, 225, "+", "musicvolumeup", clicks)) {
+  if (Button(shell, 665, 185, 715, 225, "+", "musicvolumeup", clicked)) {
     PlayEffect(kFxKlick);
     VolumeUp(Shell.MusicVolume);
   }
@@ -49,23 +51,23 @@ void RunOptionsFrame(GameShell& shell) {
   plat::SetChannelVolume(Shell.MusicChannel, ChannelVolume(Shell.MusicVolume));
 
   // The click comes after the new volume, so it is heard at it.
-  if (Button(shell, 285, 315, 335, 355, "-", "soundvolumedown", clicks)) {
+  if (Button(shell, 285, 315, 335, 355, "-", "soundvolumedown", clicked)) {
     VolumeDown(Shell.FxVolume);
     ApplyEffectsVolume();
     PlayEffect(kFxKlick);
   }
-  if (Button(shell, 665, 315, 715, 355, "+", "soundvolumeup", clicks)) {
+  if (Button(shell, 665, 315, 715, 355, "+", "soundvolumeup", clicked)) {
     VolumeUp(Shell.FxVolume);
     ApplyEffectsVolume();
     PlayEffect(kFxKlick);
   }
 
-  if (Button(shell, 535, 435, 715, 485, "SWITCH", "switchfullscreen", clicks)) {
+  if (Button(shell, 535, 435, 715, 485, "SWITCH", "switchfullscreen", clicked)) {
     PlayEffect(kFxKlick);
     Shell.Fullscreen = Shell.Fullscreen == "yes" ? "no" : "yes";
     Game.GameState = "geswitched";
   }
-  if (Button(shell, 635, 515, 715, 565, "OK", "ok", clicks)) {
+  if (Button(shell, 635, 515, 715, 565, "OK", "ok", clicked)) {
     PlayEffect(kFxKlick);
     Game.GameState = "ok";
   }

@@ -185,10 +185,12 @@ void RunFrame(PictureSession& s) {
 
   const bool click = plat::MouseHit(plat::kMouseLeft) > 0;
   shell.FindHoveredButton("game");
+  // Highlights follow the pointer; the click acts where it was pressed.
+  const Text clicked = click ? shell.FindClickedButton("game") : Text();
 
   const bool onOtherPicture = Shell.HoveredButton == "backtoalbum";
   shell.DrawButton(530, 550, 740, 590, "OTHER PICTURE", 32, 70, 50, 0, onOtherPicture ? 1 : 0);
-  if (onOtherPicture && click) {
+  if (clicked == "backtoalbum") {
     PlayEffect(kFxKlick);
     Game.GameState = "backtoalbum";
   }
@@ -196,15 +198,15 @@ void RunFrame(PictureSession& s) {
   if (plat::AppTerminate() || plat::KeyHit(plat::kKeyEscape) > 0) Game.GameState = "backtoalbum";
 
   // With every item found there is nothing to point at, so no hint is offered or spent.
-  const bool hintOffered =
-      Shell.HoveredButton == "hint" && Game.HintsLeft > 0 && HighestUnfoundItem(p) >= 0;
-  if (hintOffered && click) GiveHint(s);
+  const bool canHint = Game.HintsLeft > 0 && HighestUnfoundItem(p) >= 0;
+  const bool hintOffered = Shell.HoveredButton == "hint" && canHint;
+  if (clicked == "hint" && canHint) GiveHint(s);
   shell.DrawButton(60, 550, 270, 590, "HINTS: " + plat::IntToText(Game.HintsLeft), 32, 70, 50, 0,
                    hintOffered ? 1 : 0);
 
   if (click) {
     for (int r = 1; r <= 2 * ItemsPerPicture; ++r)
-      if (Shell.HoveredButton == plat::IntToText(r)) HitItem(s, r > 5 ? r - 6 : r - 1);
+      if (clicked == plat::IntToText(r)) HitItem(s, r > 5 ? r - 6 : r - 1);
   }
 
   bool allMarksDone = true;
@@ -212,7 +214,7 @@ void RunFrame(PictureSession& s) {
   if (allMarksDone) Game.GameState = "finished";
   if (Game.GameState == "finished") RevealClue(s);
 
-  if (Shell.HoveredButton == "wrongclick" && click && (!s.pieces || plat::MouseX() < 385)) {
+  if (clicked == "wrongclick" && (!s.pieces || plat::MouseHitPosition(plat::kMouseLeft).x < 385)) {
     PlayEffect(kFxWrong);
     CountWrongClick();
   }

@@ -62,13 +62,14 @@ bool ConfirmDelete(GameShell& shell, const Text& name) {
     shell.FindHoveredButton("neworcontinue");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    const Text clicked = clicks > 0 ? shell.FindClickedButton("neworcontinue") : Text();
     IgnoreEscape();
     bool onDelete = Shell.HoveredButton == "continuegame";
     shell.DrawButton(300, 200, 500, 260, "DELETE", 48, 70, 50, 0, onDelete ? 1 : 0);
-    if (onDelete && clicks > 0) answer = "delete";
+    if (clicked == "continuegame") answer = "delete";
     bool onCancel = Shell.HoveredButton == "newgame";
     shell.DrawButton(300, 300, 500, 360, "CANCEL", 48, 70, 50, 0, onCancel ? 1 : 0);
-    if (onCancel && clicks > 0) answer = "cancel";
+    if (clicked == "newgame") answer = "cancel";
     plat::Flip();
   }
   return answer == "delete";
@@ -140,8 +141,9 @@ int32_t PuzzleGame::RunPlayerMenu(int32_t currentSlot) {
     shell.FindHoveredButton("playermenu");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    const Text clickedRow = clicks > 0 ? shell.FindClickedButton("playermenu") : Text();
     IgnoreEscape();
-    auto clicked = [&](const Text& row) { return clicks > 0 && Shell.HoveredButton == row; };
+    auto clicked = [&](const Text& row) { return clickedRow == row; };
 
     if (selected == 0) {
       // The first player goes into the first free slot after the last one in use: slot 1 on a

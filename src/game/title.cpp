@@ -59,6 +59,7 @@ void PuzzleGame::RunTitleScreen() {
 
     shell.FindHoveredButton("title");
     const int clicks = plat::MouseHit(plat::kMouseLeft);
+    const Text clicked = clicks > 0 ? shell.FindClickedButton("title") : Text();
     Game.GameState = "wait";
 
     if (PlayerChosen()) {
@@ -66,14 +67,13 @@ void PuzzleGame::RunTitleScreen() {
                            0, 0, 0, 1);
       const Text change = "If you are not " + Game.PlayerName + ", click here to change player.";
       shell.DrawTextScaled("c", 400, 75, change, 24, 220, 200, 100, 0, 0, 0, 1);
-      if (Shell.HoveredButton == "changeplayer") {
+      if (Shell.HoveredButton == "changeplayer")
         shell.DrawTextScaled("c", 400, 75, change, 24, 140, 100, 0, 0, 0, 0, 1);
-        if (clicks > 0) {
-          PlayEffect(kFxKlick);
-          Shell.CurrentPlayer = RunNestedScreen([&] { return RunPlayerMenu(Shell.CurrentPlayer); });
-          shell.SaveSettings();
-          LoadGame(Shell.CurrentPlayer);
-        }
+      if (clicked == "changeplayer") {
+        PlayEffect(kFxKlick);
+        Shell.CurrentPlayer = RunNestedScreen([&] { return RunPlayerMenu(Shell.CurrentPlayer); });
+        shell.SaveSettings();
+        LoadGame(Shell.CurrentPlayer);
       }
     }
 
@@ -81,7 +81,7 @@ void PuzzleGame::RunTitleScreen() {
       const bool lit = Shell.HoveredButton == button.row;
       shell.DrawButton(button.x1, button.y1, button.x2, button.y2, button.label, button.size, 70,
                        50, 0, lit ? 1 : 0);
-      if (lit && clicks > 0) {
+      if (clicked == button.row) {
         PlayEffect(kFxKlick);
         Game.GameState = button.state;
       }

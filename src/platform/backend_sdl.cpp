@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/x11_window_manager.h"
 
 namespace plat {
 namespace {
@@ -96,6 +97,9 @@ class SdlBackend : public Backend {
     // The window surface must be plain shared memory: SDL would otherwise put a GL renderer
     // behind it, which without a GPU is a software rasteriser with a dozen threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click on the window while another has the focus is a click for the game too: SDL would
+    // drop it by default, and the player would have to click twice.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_Init(0);  // no SDL timers: the clock and sleeping need none, and their thread would idle
     OpenAudio();
   }
@@ -127,12 +131,19 @@ class SdlBackend : public Backend {
 
     Uint32 flags = SDL_WINDOW_SHOWN;
     bool exactMode = false;
-    if (fullscreen) {
+    SDL_Rect place = {kWindowPos, kWindowPos, width, height};
+    if (fullscreen && !WindowManagerRunning()) {
+      // Nothing would make the window full screen: a plain window covers the display instead,
+      // the frame scaled into it as on a desktop.
+      SDL_Rect display;
+      if (SDL_GetDisplayBounds(0, &display) == 0) place = display;
+      flags |= SDL_WINDOW_BORDERLESS;
+    } else if (fullscreen) {
       exactMode = HasExactMode(width, height);
       // Without an exact mode the frame is scaled into the desktop, letter-boxed.
       flags |= exactMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow(title.c_str(), kWindowPos, kWindowPos, width, height, flags);
+    window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!window_) return Fail(std::string("cannot open the window: ") + SDL_GetError());
     if (exactMode) {
       SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
@@ -201,6 +212,12 @@ class SdlBackend : public Backend {
     error_ = why;
     CloseWindow();
     return false;
+  }
+
+  // Under X11 a full-screen window needs a window manager; other displays always have one.
+  static bool WindowManagerRunning() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "x11") != 0 || X11WindowManagerRunning();
   }
 
   static bool HasExactMode(int width, int height) {

@@ -17,6 +17,8 @@ constexpr int kKeys = 512;
 struct InputState {
   int mouseX = 0, mouseY = 0;
   int mouseHits[kButtons] = {};
+  MousePoint pressedAt[kButtons];  // the first press not read yet, while mouseHits is above 0
+  MousePoint hitAt[kButtons];      // the same, for the presses the last read counted
   bool mouseDown[kButtons] = {};
   int wheel = 0;
   int keyHits[kKeys] = {};
@@ -104,12 +106,22 @@ int MouseHit(int button) {
   if (!ValidButton(button)) return 0;
   int n = g.mouseHits[button];
   g.mouseHits[button] = 0;
+  if (n > 0) g.hitAt[button] = g.pressedAt[button];
   return n;
+}
+
+MousePoint MouseHitPosition(int button) {
+  return ValidButton(button) ? g.hitAt[button] : MousePoint{};
 }
 
 bool MouseDown(int button) {
   PollSystem();
   return ValidButton(button) && g.mouseDown[button];
+}
+
+MousePoint MousePosition() {
+  PollSystem();
+  return MousePoint{g.mouseX, g.mouseY};
 }
 
 int MouseX() {
@@ -178,7 +190,11 @@ void PostMouseMove(int x, int y) {
 
 void PostMouseButton(int button, bool down) {
   if (!ValidButton(button)) return;
-  if (down) ++g.mouseHits[button];
+  if (down) {
+    // The backends post the press's own position as a move just before it.
+    if (g.mouseHits[button] == 0) g.pressedAt[button] = MousePoint{g.mouseX, g.mouseY};
+    ++g.mouseHits[button];
+  }
   g.mouseDown[button] = down;
 }
 

@@ -1,6 +1,7 @@
 // Polled input.
 //
-//   if (plat::MouseHit(plat::kMouseLeft) > 0) click(plat::MouseX(), plat::MouseY());
+//   if (plat::MouseHit(plat::kMouseLeft) > 0) click(plat::MouseHitPosition(plat::kMouseLeft));
+//   highlight(plat::MousePosition());
 //   if (plat::KeyHit(plat::kKeyEscape)) leave();
 //   if (plat::AppTerminate()) leave();          // the window's close box
 //   for (int c; (c = plat::GetChar()) != 0;) type(c);
@@ -9,6 +10,9 @@
 // Every query first processes the window's pending messages, so a loop that keeps asking keeps
 // the window responsive. Hit counts and the quit request are cleared by reading them. Losing or
 // regaining the focus clears key hits, mouse hits and typed characters.
+//
+// A click is judged where its press was made: the pointer may have moved on by the time a frame
+// reads the press count, and the pointer position is for what follows the pointer (highlights).
 #pragma once
 #include <signal.h>
 
@@ -20,9 +24,18 @@ enum MouseButton { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 3 };
 enum KeyCode { kKeyBackspace = 8, kKeyEnter = 13, kKeyEscape = 27 };
 constexpr int kCharQueueSize = 256;
 
+struct MousePoint {
+  int x = 0, y = 0;
+};
+
 int MouseHit(int button);  // presses since the last query
+// Where the first of the presses counted by the last MouseHit(button) above 0 was made, in frame
+// pixels: the first, as a frame coming between the presses would have acted on it. Processes no
+// messages: it answers for a count already read.
+MousePoint MouseHitPosition(int button);
 bool MouseDown(int button);
-int MouseX();              // frame pixels, from the last move; asking changes nothing
+MousePoint MousePosition();  // frame pixels, from the last move; x and y of one moment
+int MouseX();                // the same, a coordinate at a time; asking changes nothing
 int MouseY();
 void FlushMouse();         // button states, press counts and the wheel; keeps the position
 int GetChar();             // oldest typed character, 0 when none
@@ -60,7 +73,7 @@ class QuitSignalsBlocked {
 
 // --- fed by the backends and the display ---
 void PostMouseMove(int x, int y);
-void PostMouseButton(int button, bool down);
+void PostMouseButton(int button, bool down);  // a press is placed at the last move
 void PostChar(int c);               // typed characters, repeats included
 void PostKeyHit(int key);           // presses, no repeats
 void PostQuitRequest();

@@ -52,13 +52,14 @@ Text GameShell::AskNewOrContinue() {
     FindHoveredButton("neworcontinue");
     int clicks = plat::MouseHit(plat::kMouseLeft);
     if (clicks > 0) plat::FlushMouse();
+    const Text clicked = clicks > 0 ? FindClickedButton("neworcontinue") : Text();
     IgnoreEscape();
     bool onContinue = Shell.HoveredButton == "continuegame";
     DrawButton(250, 200, 550, 260, "CONTINUE GAME", 48, 70, 50, 0, onContinue ? 1 : 0);
-    if (onContinue && clicks > 0) answer = "continuegame";
+    if (clicked == "continuegame") answer = "continuegame";
     bool onNew = Shell.HoveredButton == "newgame";
     DrawButton(300, 300, 500, 360, "NEW GAME", 48, 70, 50, 0, onNew ? 1 : 0);
-    if (onNew && clicks > 0) answer = "newgame";
+    if (clicked == "newgame") answer = "newgame";
     plat::Flip();
   }
   return answer;

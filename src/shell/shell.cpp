@@ -58,16 +58,26 @@ void GameShell::LoadButtons() {
   Shell.ButtonCount = i;
 }
 
-void GameShell::FindHoveredButton(const Text& screen) {
-  int mx = plat::MouseX();
-  int my = plat::MouseY();
-  Shell.HoveredButton.clear();
+namespace {
+// The name of `screen`'s row that holds (x, y), or the empty text.
+Text ButtonAt(const Text& screen, plat::MousePoint at) {
+  Text name;
   // From the last row to the first, without stopping: the smallest matching row wins.
   for (int i = Shell.ButtonCount - 1; i >= 0; --i) {
-    if (Shell.ButtonScreen[i] == screen && Shell.ButtonX1[i] <= mx && mx <= Shell.ButtonX2[i] &&
-        Shell.ButtonY1[i] <= my && my <= Shell.ButtonY2[i])
-      Shell.HoveredButton = Shell.ButtonName[i];
+    if (Shell.ButtonScreen[i] == screen && Shell.ButtonX1[i] <= at.x && at.x <= Shell.ButtonX2[i] &&
+        Shell.ButtonY1[i] <= at.y && at.y <= Shell.ButtonY2[i])
+      name = Shell.ButtonName[i];
   }
+  return name;
+}
+}  // namespace
+
+void GameShell::FindHoveredButton(const Text& screen) {
+  Shell.HoveredButton = ButtonAt(screen, plat::MousePosition());
+}
+
+Text GameShell::FindClickedButton(const Text& screen) {
+  return ButtonAt(screen, plat::MouseHitPosition(plat::kMouseLeft));
 }
 
 void ClearToBackground() {

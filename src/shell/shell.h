@@ -92,6 +92,10 @@ class GameShell {
   void ShowSplash();
   void LoadButtons();
   void FindHoveredButton(const Text& screen);
+  // The same test where the frame's click was pressed (the last MouseHit of the left button
+  // that counted presses), whatever the pointer has done since: screens highlight what is
+  // hovered and act on what was clicked. Sets nothing.
+  Text FindClickedButton(const Text& screen);
 };
 
 // A volume setting brought into 0..10 (not a number counts as 0).
