@@ -42,6 +42,7 @@ void ShutdownPlatform() {
   CloseDisplay();
   StopAllChannels();
   CurrentBackend().Shutdown();
+  StopDecoderThread();  // after the device, whose thread mixes until then
 }
 
 void EndProgram(int code) { throw ProgramEnd{code, std::string()}; }
