@@ -192,9 +192,6 @@ class SdlBackend : public Backend {
     if (changed || !surface_) Show(pixels);
   }
 
-  // The window surface has no vertical sync: presents are paced by sleeping.
-  bool SetVSync(bool on) override { return !on; }
-
   void SetPointerVisible(bool visible) override {
     pointerVisible_ = visible;
     if (videoUp_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
