@@ -8,9 +8,9 @@
 // a time, a whole last page) and its length is read from its last page, so a damaged, cut or
 // absurdly long file is refused before memory is spent on it. Nothing is ever seeked.
 //
-// One mutex guards every channel's state; the audio thread holds it for one mix call, and never
-// while it waits for the feeder. Sounds, channels and voices that stop are released on the game
-// thread at its next audio call, or on the feeder thread.
+// One mutex guards every channel's state; a mix call holds it while it mixes, never while it
+// waits for the feeder. Sounds, channels and voices that stop are released on the game thread
+// at its next audio call, or on the feeder thread.
 #include "platform/audio.h"
 
 #include <ogg/ogg.h>
