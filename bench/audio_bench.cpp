@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 const char kMusic[] = "incbin::data/sounds/music.ogg";
 const char kEffect[] = "incbin::data/sounds/klingel.ogg";  // the longest stereo effect, 2.6 s
-constexpr int kDeviceFrames = 256;                         // what the SDL backend asks for
+constexpr int kDeviceFrames = 1024;                        // what the SDL backend asks for
 
 void RegisterGameSounds() {
   static const bool done = (RegisterBuiltinFiles(), true);
@@ -168,14 +168,14 @@ void BM_StartMusic(benchmark::State& state) {
 }
 BENCHMARK(BM_StartMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The mixer's own cost per device call (256 frames) with the game's music and ten effects
-// playing. Between batches of 32 calls (a quarter of the music's ring, which is refilled from
-// half empty) the clock stops while the decoder catches up, as it does in the game between the
-// device's calls: what is timed is mixing alone.
+// The mixer's own cost per device call with the game's music and ten effects playing. Between
+// batches of calls that take a quarter of the music's ring (which is refilled from half empty)
+// the clock stops while the decoder catches up, as it does in the game between the device's
+// calls: what is timed is mixing alone.
 void BM_MixCallback(benchmark::State& state) {
   RegisterGameSounds();
   const auto channels = PlayMusicAndEffects(kMusic);
-  constexpr int kCalls = 32;
+  constexpr int kCalls = 8192 / kDeviceFrames;
   std::vector<int16_t> out(2 * kDeviceFrames);
   for (auto _ : state) {
     state.PauseTiming();

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The loader may keep reading the registered bytes while the sound lives (long sounds are
-// decoded as they play), so they are kept until the next input replaces the sound.
+// The registry points into the bytes until the next input clears it; the sound holds a copy of
+// its own.
 std::vector<uint8_t> g_bytes;
 plat::SoundPtr g_sound;
 

@@ -9,25 +9,45 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "platform/backend_headless.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "ogg_encode.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define QV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QV_THREAD_SANITIZER 1
+#endif
+#endif
 
 // ---- allocation probe --------------------------------------------------------------------
 //
@@ -36,13 +56,54 @@
 // that believes a file's claims shows up as a number instead of gigabytes taken from the
 // machine. Every unaligned form of new and delete is replaced, so each pair matches under any
 // allocator; over-aligned requests (none of the loaders make one) keep the library's own.
+//
+// A gate stops the allocations of every other thread while it is closed: the decoder thread,
+// which cannot start on a sound without allocating, then holds still.
+//
+// ThreadSanitizer's runtime defines every operator new itself, so its builds replace none and
+// the tests that need the probe are skipped there.
 namespace alloc_probe {
+#ifdef QV_THREAD_SANITIZER
+constexpr bool kWatching = false;
+#else
+constexpr bool kWatching = true;
+#endif
 std::atomic<bool> armed{false};
 std::atomic<size_t> largest{0};
 std::atomic<size_t> total{0};
 constexpr size_t kCap = size_t(256) << 20;
 
+std::mutex gate_mutex;
+std::condition_variable gate_cv;
+std::atomic<bool> gate_closed{false};
+std::thread::id gate_keeper;  // the thread that closed it passes
+
+void WaitAtGate() {
+  if (!gate_closed.load(std::memory_order_acquire) || std::this_thread::get_id() == gate_keeper)
+    return;
+  std::unique_lock<std::mutex> lock(gate_mutex);
+  gate_cv.wait(lock, [] { return !gate_closed.load(std::memory_order_relaxed); });
+}
+
+// Closed for its lifetime.
+struct Gate {
+  Gate() {
+    gate_keeper = std::this_thread::get_id();
+    gate_closed.store(true, std::memory_order_release);
+  }
+  ~Gate() {
+    {
+      std::lock_guard<std::mutex> lock(gate_mutex);
+      gate_closed.store(false, std::memory_order_relaxed);
+    }
+    gate_cv.notify_all();
+  }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+};
+
 void* Allocate(size_t n) {
+  WaitAtGate();
   if (armed.load(std::memory_order_relaxed)) {
     total.fetch_add(n, std::memory_order_relaxed);
     size_t seen = largest.load(std::memory_order_relaxed);
@@ -64,6 +125,12 @@ struct Scope {
 };
 }  // namespace alloc_probe
 
+// For tests whose point is what the loaders allocate.
+#define SKIP_WITHOUT_ALLOC_PROBE()              \
+  if (!alloc_probe::kWatching)                   \
+  GTEST_SKIP() << "ThreadSanitizer keeps operator new to itself"
+
+#ifndef QV_THREAD_SANITIZER
 void* operator new(size_t n) {
   if (void* p = alloc_probe::Allocate(n)) return p;
   throw std::bad_alloc();
@@ -84,6 +151,7 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -372,6 +440,7 @@ TEST_F(AudioTest, LongSoundDecodesCompletely) {
 }
 
 TEST_F(AudioTest, SoundsUpToTenSecondsAreDecodedWhenLoadedAndLongerOnesAsTheyPlay) {
+  SKIP_WITHOUT_ALLOC_PROBE();
   const long whole = long(plat::kWholeSoundSeconds) * kRate;
   for (long frames : {whole, whole + 1}) {
     SCOPED_TRACE(frames);
@@ -565,6 +634,7 @@ TEST_P(AudioPlayTest, AFileCutAnywhereGivesNoSound) {
 }
 
 TEST_F(AudioTest, ALengthOverTenMinutesIsRefusedFromThePagesAlone) {
+  SKIP_WITHOUT_ALLOC_PROBE();
   // Half a second of sound whose last page claims up to ten minutes and one frame.
   const Made& m = Make(2, kRate / 2);
   const int64_t limit = int64_t(plat::kMaxSoundSeconds) * kRate;
@@ -636,6 +706,7 @@ void PrintTo(const ReproCase& c, std::ostream* os) { *os << c.file; }
 class AudioReproTest : public AudioTest, public ::testing::WithParamInterface<ReproCase> {};
 
 TEST_P(AudioReproTest, IsRefusedWithAReasonAndNoLargeAllocation) {
+  SKIP_WITHOUT_ALLOC_PROBE();
   const std::string path = std::string(QV_SOURCE_DIR "/fuzz/regress/ogg/") + GetParam().file;
   ASSERT_TRUE(plat::IsFile(path)) << path;
   plat::SoundPtr s;
@@ -961,6 +1032,31 @@ TEST_P(AudioPlayTest, DroppedLoopKeepsPlayingUntilStopAll) {
   EXPECT_TRUE(sound_alive.expired());
 }
 
+// Mixes 256 frames at a time on a thread of its own, as the device's thread does, from its
+// construction to its destruction, which joins it.
+class MixingThread {
+ public:
+  explicit MixingThread(bool device)
+      : thread_([this, device] {
+          std::vector<int16_t> buf(2 * 256);
+          while (!stop_) {
+            if (device) plat::MixAudioForDevice(buf.data(), 256);
+            else plat::MixAudio(buf.data(), 256);
+            mixed_ += 256;
+          }
+        }) {}
+  ~MixingThread() {
+    stop_ = true;
+    thread_.join();
+  }
+  long mixed() const { return mixed_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> mixed_{0};
+  std::thread thread_;  // last: it starts once the flags exist
+};
+
 struct RaceCase {
   const char* what;
   Held held;  // of the looping sound
@@ -974,35 +1070,26 @@ class AudioRaceTest : public AudioTest, public ::testing::WithParamInterface<Rac
 TEST_P(AudioRaceTest, GameThreadCallsRaceSafelyWithTheAudioThread) {
   const Made& a = Make(2, Len(GetParam().held, 3000));
   const Made& b = Make(1, 700);
-  std::atomic<bool> stop{false};
-  std::atomic<long> mixed{0};
-  std::thread audio([&] {
-    std::vector<int16_t> buf(2 * 256);
-    while (!stop) {
-      if (GetParam().device) plat::MixAudioForDevice(buf.data(), 256);
-      else plat::MixAudio(buf.data(), 256);
-      mixed += 256;
+  {
+    MixingThread audio(GetParam().device);
+    plat::SoundPtr loop = plat::LoadSound(a.name, true);
+    plat::ChannelPtr music = plat::AllocChannel();
+    plat::PlaySound(loop, music);
+    for (int i = 0; i < 1000; ++i) {
+      // Effects fired and forgotten, sounds dropped while they play, volumes changing.
+      plat::SoundPtr fx = plat::LoadSound(i % 10 ? b.name : a.name, false);
+      plat::ChannelPtr ch = plat::AllocChannel();
+      plat::SetChannelVolume(ch, 0.1f * (i % 7));
+      plat::PlaySound(fx, ch);
+      if (i % 3 == 0) plat::StopChannel(ch);
+      if (i % 50 == 0) plat::PlaySound(loop, music);
+      plat::SetChannelVolume(music, 1.0f - 0.001f * (i % 100));
+      ASSERT_TRUE(plat::ChannelPlaying(music));
     }
-  });
-  plat::SoundPtr loop = plat::LoadSound(a.name, true);
-  plat::ChannelPtr music = plat::AllocChannel();
-  plat::PlaySound(loop, music);
-  for (int i = 0; i < 1000; ++i) {
-    // Effects fired and forgotten, sounds dropped while they play, volumes changing.
-    plat::SoundPtr fx = plat::LoadSound(i % 10 ? b.name : a.name, false);
-    plat::ChannelPtr ch = plat::AllocChannel();
-    plat::SetChannelVolume(ch, 0.1f * (i % 7));
-    plat::PlaySound(fx, ch);
-    if (i % 3 == 0) plat::StopChannel(ch);
-    if (i % 50 == 0) plat::PlaySound(loop, music);
-    plat::SetChannelVolume(music, 1.0f - 0.001f * (i % 100));
-    ASSERT_TRUE(plat::ChannelPlaying(music));
+    plat::StopAllChannels();
+    const long before = audio.mixed();
+    while (audio.mixed() < before + 1024) std::this_thread::yield();  // a full block after the stop
   }
-  plat::StopAllChannels();
-  long before = mixed;
-  while (mixed < before + 1024) std::this_thread::yield();  // a full block after the stop
-  stop = true;
-  audio.join();
   EXPECT_TRUE(IsSilent(Mix(1000)));
 }
 
@@ -1012,5 +1099,105 @@ INSTANTIATE_TEST_SUITE_P(
                       RaceCase{"streamed", Held::kStreamed, false},
                       RaceCase{"streamed_device", Held::kStreamed, true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// This process's threads, by their kernel ids.
+std::set<pid_t> Threads() {
+  std::set<pid_t> ids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(pid_t(std::stol(e.path().filename().string())));
+  return ids;
+}
+
+// The scheduler's state of one of this process's threads: 'R' running, 'S' asleep, ...
+char ThreadState(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');  // the name in brackets may hold anything
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
+}
+
+// Joined when it goes, however the test ends.
+class JoinedThread {
+ public:
+  template <typename F>
+  explicit JoinedThread(F f) : thread_(std::move(f)) {}
+  ~JoinedThread() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+TEST_F(AudioTest, WhileAMixWaitsForTheDecoderTheGameThreadsCallsGoOn) {
+  SKIP_WITHOUT_ALLOC_PROBE();
+  const Made& m = Make(2, Len(Held::kStreamed, 3000));
+  plat::SoundPtr s = plat::LoadSound(m.name, false);
+  ASSERT_TRUE(s) << plat::SoundFailureReason();
+  plat::ChannelPtr music = plat::AllocChannel(), effects = plat::AllocChannel();
+  std::vector<int16_t> mix(2 * 256);
+  std::atomic<pid_t> mixer_id{0}, caller_id{0};
+  std::atomic<bool> mixed{false}, called{false};
+  std::optional<JoinedThread> mixer, caller;  // joined after the gate opens
+  {
+    alloc_probe::Gate gate;  // the decoder cannot start on the sound
+    plat::PlaySound(s, music);
+    mixer.emplace([&] {
+      mixer_id = gettid();
+      plat::MixAudio(mix.data(), 256);
+      mixed = true;
+    });
+    // Nothing in a mix call sleeps but the wait for the decoder.
+    while (!mixed && (mixer_id == 0 || ThreadState(mixer_id) != 'S')) std::this_thread::yield();
+    ASSERT_FALSE(mixed) << "the mix did not wait for the sound's first frames";
+    caller.emplace([&] {
+      caller_id = gettid();
+      plat::SetChannelVolume(effects, 0.5f);
+      EXPECT_TRUE(plat::ChannelPlaying(music));
+      called = true;
+    });
+    // The calls end, or fall asleep on a mixer that holds its lock while it waits.
+    while (!called && (caller_id == 0 || ThreadState(caller_id) != 'S')) std::this_thread::yield();
+    EXPECT_TRUE(called) << "a call of the game thread waited for the decoder";
+  }
+  mixer.reset();
+  caller.reset();
+  ExpectMixMatches(mix, m.ref, [](long i) { return i; }, 1.0);
+}
+
+// The platform up on the headless backend for its lifetime.
+struct HeadlessPlatform {
+  HeadlessPlatform() {
+    plat::UseBackend(&backend);
+    plat::InitPlatform();
+  }
+  ~HeadlessPlatform() {
+    plat::ShutdownPlatform();
+    plat::UseBackend(nullptr);
+  }
+  plat::HeadlessBackend backend;
+};
+
+TEST_F(AudioTest, ShuttingThePlatformDownEndsTheDecoderThreadAndTheNextPlayStartsItAgain) {
+  const Made& m = Make(2, Len(Held::kStreamed, 3000));
+  { HeadlessPlatform earlier; }  // ends a decoder thread left by earlier tests
+  std::thread([] {}).join();     // a sanitizer may start a thread of its own with the first one
+  const std::set<pid_t> before = Threads();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    {
+      HeadlessPlatform platform;
+      plat::PlaySound(plat::LoadSound(m.name, false), plat::AllocChannel());
+      ExpectMixMatches(Mix(4096), m.ref, [](long i) { return i; }, 1.0);
+      std::vector<pid_t> started;
+      const std::set<pid_t> playing = Threads();
+      std::set_difference(playing.begin(), playing.end(), before.begin(), before.end(),
+                          std::back_inserter(started));
+      EXPECT_EQ(started.size(), 1u) << "a long sound is decoded on a thread of its own";
+    }
+    // A joined thread may still be leaving the kernel's lists for a moment.
+    for (int polls = 0; polls < 10000 && Threads() != before; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Threads(), before) << "the decoder thread outlives the platform";
+  }
+}
 
 }  // namespace

@@ -73,16 +73,21 @@ TEST_F(DisplayTest, FailingToOpenLeavesNoDisplayAndFlipDoesNothing) {
   EXPECT_EQ(hb.presentCount, 0);
 }
 
-TEST_F(DisplayTest, PresentingIsPacedToSixtyFramesASecond) {
-  ASSERT_TRUE(OpenDisplay(800, 600, 0, 60));
-  RecordPresents();
-  for (int i = 0; i < 121; ++i) Flip();
-  ASSERT_EQ(presentTimes.size(), 121u);
-  for (size_t i = 1; i < presentTimes.size(); ++i) {
-    uint32_t gap = presentTimes[i] - presentTimes[i - 1];
-    EXPECT_TRUE(gap == 16 || gap == 17) << "gap " << gap << " before frame " << i;
+TEST_F(DisplayTest, PresentingIsPacedToSixtyFramesASecondInAWindowAndInFullScreen) {
+  for (int depth : {0, 24}) {
+    SCOPED_TRACE(depth ? "full screen" : "window");
+    ASSERT_TRUE(OpenDisplay(800, 600, depth, 60));
+    presentTimes.clear();
+    RecordPresents();
+    for (int i = 0; i < 121; ++i) Flip();
+    hb.onPresent = nullptr;
+    ASSERT_EQ(presentTimes.size(), 121u);
+    for (size_t i = 1; i < presentTimes.size(); ++i) {
+      uint32_t gap = presentTimes[i] - presentTimes[i - 1];
+      EXPECT_TRUE(gap == 16 || gap == 17) << "gap " << gap << " before frame " << i;
+    }
+    EXPECT_NEAR(double(presentTimes.back() - presentTimes.front()), 2000.0, 2.0);
   }
-  EXPECT_NEAR(double(presentTimes.back() - presentTimes.front()), 2000.0, 2.0);
 }
 
 TEST_F(DisplayTest, TheFirstFrameAfterOpeningIsShownAtOnce) {
@@ -129,42 +134,6 @@ TEST_F(DisplayTest, ImagesKeepTheirFlagsThroughAReopening) {
   EXPECT_EQ(before->flags, 0u);
   EXPECT_EQ(after->flags, unsigned(kImageMasked | kImageFiltered));
 }
-
-struct SyncTrialCase {
-  const char* name;
-  int depth;
-  bool honoursSync;
-  int pauseBeforeThird;  // ms between the two presents of opening and the third
-  bool kept;
-};
-
-void PrintTo(const SyncTrialCase& c, std::ostream* os) { *os << c.name; }
-
-class SyncTrialTest : public SyncingTest,
-                      public ::testing::WithParamInterface<SyncTrialCase> {};
-
-TEST_P(SyncTrialTest, KeepsTheSyncOnlyForThreeSyncedPresentsInTheFirstSecond) {
-  const SyncTrialCase& c = GetParam();
-  sb.honoursSync = c.honoursSync;
-  ASSERT_TRUE(OpenDisplay(800, 600, c.depth, 60));  // presents twice
-  Delay(c.pauseBeforeThird);
-  Flip();
-  Delay(1000);  // whatever is still undecided is decided by now
-  Flip();
-  Flip();
-  EXPECT_EQ(sb.syncOn, c.kept);
-}
-
-const SyncTrialCase kSyncTrials[] = {
-    {"ThreeSyncedPresentsAtOnce", 24, true, 0, true},
-    {"ThirdSyncedPresentJustInsideTheFirstSecond", 24, true, 900, true},
-    {"ThirdSyncedPresentAfterTheFirstSecond", 24, true, 1000, false},
-    {"SyncIgnoredByTheDriver", 24, false, 0, false},
-    {"AWindowNeverTriesTheSync", 0, true, 0, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(Display, SyncTrialTest, ::testing::ValuesIn(kSyncTrials),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 class ClockTest : public HeadlessTest {};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -140,30 +141,37 @@ TEST_F(FontTest, EmptyTextDrawsNothing) {
   EXPECT_EQ(Ink().x1, -1);
 }
 
-TEST_F(FontTest, DefaultFontCoversPrintableAsciiAndIsUsedAfterReset) {
+TEST_F(FontTest, DefaultFontCoversPrintableLatin1InHardPixelsAndIsUsedAfterReset) {
   plat::SetFont(BlockFont::Make({{'A', 4, 0, 0, 0xFFFF0000u}}));
   plat::ResetDrawState();
   plat::FontPtr f = plat::CurrentFont();
   ASSERT_EQ(f, plat::DefaultFont());
-  EXPECT_GT(f->lineHeight, 0);
+  EXPECT_EQ(f->lineHeight, 13);
   for (int u = 0; u < 256; ++u) {
     const plat::Glyph& g = f->glyphs[u];
-    bool printable = u >= 32 && u <= 126;
+    const bool printable = (u >= 32 && u <= 126) || u >= 160;
     EXPECT_EQ(g.present, printable) << u;
     if (!printable) continue;
-    EXPECT_GT(g.advance, 0) << u;
-    EXPECT_EQ(g.image == nullptr, u == ' ') << u;  // every visible character has ink
+    EXPECT_EQ(g.advance, 6) << u;
+    EXPECT_EQ(g.image == nullptr, u == ' ' || u == 160) << u;  // every visible character has ink
+    if (!g.image) continue;
+    EXPECT_EQ(g.image->flags, 0u) << u;  // not filtered when scaled
+    for (uint32_t p : g.image->pixels)
+      ASSERT_TRUE(p >> 24 == 0 || p >> 24 == 255) << u << ": not smoothed";
   }
   // Distinct characters look different.
+  auto look = [&](int u) {
+    const plat::Glyph& g = f->glyphs[u];
+    return std::make_tuple(g.offsetX, g.offsetY, g.image->width, g.image->pixels);
+  };
   for (int a = 33; a <= 126; ++a)
-    for (int b = a + 1; b <= 126; ++b)
-      ASSERT_NE(f->glyphs[a].image->pixels, f->glyphs[b].image->pixels)
-          << char(a) << " and " << char(b);
+    for (int b = a + 1; b <= 126; ++b) ASSERT_NE(look(a), look(b)) << char(a) << " and " << char(b);
 
   plat::SetColor(255, 255, 0);
   plat::DrawText("Hi", 20, 30);
   Box ink = Ink();
-  EXPECT_EQ(ink.y0, 30);
+  EXPECT_GE(ink.y0, 30);
+  EXPECT_LT(ink.y1, 30 + f->lineHeight);
   EXPECT_GE(ink.x0, 20);
   EXPECT_LT(ink.x1, 20 + plat::TextWidth("Hi"));
   EXPECT_EQ(Px(ink.x0, ink.y0), 0xFFFFFF00u);  // the corner of 'H', tinted

@@ -290,14 +290,4 @@ TEST_F(FramesTest, AWindowOpenedAgainIsSentItsFirstFrame) {
   }
 }
 
-class FramesSyncTest : public SyncingTest {};
-
-TEST_F(FramesSyncTest, WhileTheDisplaysSyncPacesTheFramesEveryFrameIsSent) {
-  // Sending is what waits for the sync: a frame not sent would not be paced at all.
-  ASSERT_TRUE(OpenDisplay(800, 600, 24, 60));
-  for (int i = 0; i < 6; ++i) Flip();
-  EXPECT_TRUE(sb.syncOn);
-  EXPECT_EQ(sb.changedPresentCount, sb.presentCount);
-}
-
 }  // namespace

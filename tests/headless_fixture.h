@@ -23,32 +23,3 @@ class HeadlessTest : public ::testing::Test {
   }
   plat::HeadlessBackend hb;
 };
-
-// A display that accepts the sync; when it honours it, each present waits 16 ms for it.
-class SyncingBackend : public plat::HeadlessBackend {
- public:
-  bool honoursSync = true;
-  bool syncOn = false;
-  bool SetVSync(bool on) override {
-    syncOn = on;
-    return true;
-  }
-  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
-    HeadlessBackend::Present(pixels, width, height, changed);
-    if (syncOn && honoursSync) Sleep(16);
-  }
-};
-
-// The platform on a SyncingBackend.
-class SyncingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::UseBackend(&sb);
-    plat::InitPlatform();
-  }
-  void TearDown() override {
-    plat::ShutdownPlatform();
-    plat::UseBackend(nullptr);
-  }
-  SyncingBackend sb;
-};

@@ -357,7 +357,6 @@ class ScriptedSdl : public plat::Backend {
     ++presents;
     if (onPresent) onPresent(presents);
   }
-  bool SetVSync(bool on) override { return sdl_.SetVSync(on); }
   void SetPointerVisible(bool visible) override { sdl_.SetPointerVisible(visible); }
   void PumpEvents() override { sdl_.PumpEvents(); }
   void WaitEvents(int ms) override { sdl_.WaitEvents(ms); }

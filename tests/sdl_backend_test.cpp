@@ -201,8 +201,6 @@ TEST(SdlBackendTest, ShowsTheFrameThroughTheWindowSurfaceWithoutGl) {
   for (int y = 0; y < 600; y += 7)
     for (int x = 0; x < 800; x += 5)
       ASSERT_EQ(SurfacePixel(s, x, y), FramePixels()[y * 800 + x] & 0xFFFFFFu) << x << "," << y;
-  // The surface has no vertical sync to offer: presents are paced by sleeping.
-  EXPECT_FALSE(CurrentBackend().SetVSync(true));
 }
 
 // Runs a test in a scratch folder where the offscreen driver writes a picture file for each

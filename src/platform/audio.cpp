@@ -8,9 +8,9 @@
 // a time, a whole last page) and its length is read from its last page, so a damaged, cut or
 // absurdly long file is refused before memory is spent on it. Nothing is ever seeked.
 //
-// One mutex guards every channel's state; the audio thread holds it for one mix call. Sounds,
-// channels and voices that stop are released on the game thread at its next audio call, or on
-// the feeder thread.
+// One mutex guards every channel's state; a mix call holds it while it mixes, never while it
+// waits for the feeder. Sounds, channels and voices that stop are released on the game thread
+// at its next audio call, or on the feeder thread.
 #include "platform/audio.h"
 
 #include <ogg/ogg.h>
@@ -439,25 +439,48 @@ struct Voice {
   std::unique_ptr<PassReader> pass;
 };
 
-// The thread that decodes every voice ahead of the mixer.
+// The thread that decodes every voice ahead of the mixer. Add and Stop come from the game
+// thread.
 class Feeder {
  public:
   // Starts filling v; false when no thread can be started for it.
   bool Add(std::shared_ptr<Voice> v) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_) {
+    if (!thread_.joinable()) {
       try {
         const QuitSignalsBlocked leftToTheGame;  // a termination signal must wake the game
-        std::thread(&Feeder::Run, this).detach();
+        thread_ = std::thread(&Feeder::Run, this);
       } catch (const std::system_error&) {
         return false;
       }
-      running_ = true;
     }
     voices_.push_back(std::move(v));
     work_ = true;
     work_cv_.notify_one();
     return true;
+  }
+
+  // Ends the thread after its current step and waits for it. Voices it was filling end where
+  // they are; the next Add starts a new thread.
+  void Stop() {
+    std::thread thread;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable()) return;
+      thread = std::move(thread_);
+      stopping_.store(true, std::memory_order_relaxed);
+    }
+    work_cv_.notify_one();
+    thread.join();
+    std::vector<std::shared_ptr<Voice>> left;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_.store(false, std::memory_order_relaxed);
+      work_ = false;
+      left.swap(voices_);
+      for (const std::shared_ptr<Voice>& v : left) v->ended.store(true, std::memory_order_release);
+    }
+    data_cv_.notify_all();
   }
 
   // From the audio thread, when a ring runs low. Takes no lock: a wake-up lost to a race is
@@ -467,23 +490,25 @@ class Feeder {
     work_cv_.notify_one();
   }
 
-  // After voices were dropped: free their decoders soon.
+  // After voices were dropped: free their decoders soon, and stop waiting for them.
   void Tidy() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       work_ = true;
     }
     work_cv_.notify_one();
+    data_cv_.notify_all();
   }
 
-  // Blocks until v has a frame past `read` or has ended.
+  // Blocks until v has a frame past `read`, has ended or is dropped.
   void WaitFor(const Voice& v, int64_t read) {
     std::unique_lock<std::mutex> lock(mutex_);
     work_ = true;
     work_cv_.notify_one();
     data_cv_.wait(lock, [&] {
       return v.written.load(std::memory_order_acquire) > read ||
-             v.ended.load(std::memory_order_acquire);
+             v.ended.load(std::memory_order_acquire) ||
+             v.dropped.load(std::memory_order_relaxed);
     });
   }
 
@@ -501,14 +526,16 @@ class Feeder {
         voices_.erase(gone, voices_.end());
         if (done.empty()) {
           work_cv_.wait(lock, [&] {
-            return work_ || nudged_.exchange(false, std::memory_order_acquire);
+            return work_ || stopping_.load(std::memory_order_relaxed) ||
+                   nudged_.exchange(false, std::memory_order_acquire);
           });
           work_ = false;
         }
+        if (stopping_.load(std::memory_order_relaxed)) return;
         batch = voices_;
       }
       done.clear();  // decoders and rings are freed here, outside the lock
-      for (bool more = true; more;) {
+      for (bool more = true; more && !stopping_.load(std::memory_order_relaxed);) {
         more = false;
         for (const std::shared_ptr<Voice>& v : batch) more |= Step(*v);
       }
@@ -570,11 +597,12 @@ class Feeder {
   std::condition_variable data_cv_;
   std::vector<std::shared_ptr<Voice>> voices_;  // guarded
   bool work_ = false;                           // guarded
-  bool running_ = false;                        // guarded
+  std::thread thread_;                          // guarded
+  std::atomic<bool> stopping_{false};           // written under the lock
   std::atomic<bool> nudged_{false};
 };
 
-// Never destroyed, like the mixer: its thread runs until the process ends.
+// Never destroyed, like the mixer; StopDecoderThread ends its thread.
 Feeder& TheFeeder() {
   static Feeder* feeder = new Feeder;
   return *feeder;
@@ -710,10 +738,10 @@ void MixWhole(Channel& ch, float* acc, int frames) {
   if (ch.pos >= s.pcm_frames && !s.loop) ch.playing = false;
 }
 
-// A streamed sound: adds frames from its voice's ring. With `wait`, frames not decoded yet are
-// waited for; without, the channel is silent for the rest of the call and goes on from the
-// same frame at the next.
-void MixStreamed(Channel& ch, float* acc, int frames, bool wait) {
+// A streamed sound: adds frames from its voice's ring. Frames not decoded yet are not waited
+// for: the channel is silent for the rest of the call and goes on from the same frame at the
+// next.
+void MixStreamed(Channel& ch, float* acc, int frames) {
   Voice& v = *ch.voice;
   int done = 0;
   while (done < frames) {
@@ -725,9 +753,7 @@ void MixStreamed(Channel& ch, float* acc, int frames, bool wait) {
         if (v.written.load(std::memory_order_acquire) == r) break;
         continue;
       }
-      if (!wait) break;
-      TheFeeder().WaitFor(v, r);
-      continue;
+      break;
     }
     const int64_t at = r % kRingFrames;
     const int n = int(std::min<int64_t>({frames - done, ready, kRingFrames - at}));
@@ -736,8 +762,6 @@ void MixStreamed(Channel& ch, float* acc, int frames, bool wait) {
     done += n;
   }
   const int64_t r = v.read.load(std::memory_order_relaxed);
-  // Waiting, a sound whose last frame was just mixed stops now, as a whole one would.
-  if (wait && v.written.load(std::memory_order_acquire) == r) TheFeeder().WaitFor(v, r);
   if (v.ended.load(std::memory_order_acquire)) {
     // `written` is read after `ended`, so it is final.
     if (v.written.load(std::memory_order_acquire) == r) ch.playing = false;
@@ -753,18 +777,45 @@ inline int16_t ClampToSample(float v) {
   return static_cast<int16_t>(static_cast<int32_t>(v + 32768.5f) - 32768);
 }
 
+// A playing streamed channel that cannot give n frames and one more and has not ended.
+// Called with the mutex held.
+std::shared_ptr<Voice> VoiceBehind(const Mixer& m, int n) {
+  for (const ChannelPtr& ch : m.active) {
+    if (!ch->playing || !ch->voice) continue;
+    const Voice& v = *ch->voice;
+    if (v.ended.load(std::memory_order_acquire)) continue;
+    if (v.written.load(std::memory_order_acquire) - v.read.load(std::memory_order_relaxed) <= n)
+      return ch->voice;
+  }
+  return nullptr;
+}
+
+// Until every playing streamed channel can give n frames and one more, or has ended. The one
+// more lets a sound whose last frame ends the block stop in this call, as a whole one would.
+// The lock is let go while waiting, so the game thread's calls never wait for the decoder.
+void WaitForDecoding(Mixer& m, std::unique_lock<std::mutex>& lock, int n) {
+  while (std::shared_ptr<Voice> v = VoiceBehind(m, n)) {
+    const int64_t needed = v->read.load(std::memory_order_relaxed) + n;
+    lock.unlock();
+    TheFeeder().WaitFor(*v, needed);
+    v.reset();
+    lock.lock();
+  }
+}
+
 void Mix(int16_t* out, int frames, bool wait) {
   if (!out || frames <= 0) return;
   constexpr int kBlock = 512;
   float acc[2 * kBlock];
   Mixer& m = TheMixer();
-  std::lock_guard<std::mutex> lock(m.mutex);
+  std::unique_lock<std::mutex> lock(m.mutex);
   for (int start = 0; start < frames; start += kBlock) {
     const int n = std::min(kBlock, frames - start);
+    if (wait) WaitForDecoding(m, lock, n);
     std::fill(acc, acc + 2 * n, 0.0f);
     for (const ChannelPtr& ch : m.active) {
       if (!ch->playing) continue;
-      if (ch->voice) MixStreamed(*ch, acc, n, wait);
+      if (ch->voice) MixStreamed(*ch, acc, n);
       else MixWhole(*ch, acc, n);
     }
     int16_t* dst = out + 2 * start;
@@ -886,5 +937,7 @@ void StopAllChannels() {
 void MixAudio(int16_t* out, int frames) { Mix(out, frames, true); }
 
 void MixAudioForDevice(int16_t* out, int frames) { Mix(out, frames, false); }
+
+void StopDecoderThread() { TheFeeder().Stop(); }
 
 }  // namespace plat

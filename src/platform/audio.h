@@ -46,7 +46,8 @@ void StopChannel(const ChannelPtr& ch);
 bool ChannelPlaying(const ChannelPtr& ch);
 
 // Fills frames stereo frames (2 * frames samples) with the mix of every playing channel.
-// Safe to call from any thread while the game thread uses the calls above.
+// Safe to call from any thread while the game thread uses the calls above; those wait while a
+// mix call mixes, never while it waits for the decoder.
 //
 // MixAudio waits for long sounds whose decoding is behind, so the same calls always give the
 // same samples (headless runs and tests). MixAudioForDevice never waits: a long sound whose
@@ -56,5 +57,9 @@ void MixAudio(int16_t* out, int frames);
 void MixAudioForDevice(int16_t* out, int frames);
 // Stops every channel (program end, tests).
 void StopAllChannels();
+// Ends the thread that decodes long sounds and waits for it (program end, from the game
+// thread, once nothing mixes any more). Long sounds still playing end where their decoding
+// stopped; the next play of a long sound starts the thread again.
+void StopDecoderThread();
 
 }  // namespace plat

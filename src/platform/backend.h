@@ -28,8 +28,6 @@ class Backend {
   // pixels stay readable after the call (they are the canvas's frame), so a display that loses
   // its picture can show them again.
   virtual void Present(const uint32_t* pixels, int width, int height, bool changed) = 0;
-  // Asks the display to wait for its vertical sync on Present; false when it cannot.
-  virtual bool SetVSync(bool on) = 0;
   virtual void SetPointerVisible(bool visible) = 0;
 
   // Processes pending window messages, feeding the Post* functions of input.h.

@@ -65,7 +65,6 @@ class HeadlessBackend : public Backend {
   void CloseWindow() override { windowOpen = false; }
   const std::string& error() const override { return error_; }
   void Present(const uint32_t* pixels, int width, int height, bool changed) override;
-  bool SetVSync(bool) override { return false; }
   void SetPointerVisible(bool visible) override { pointerVisible = visible; }
   void PumpEvents() override;
   void WaitEvents(int milliseconds) override;

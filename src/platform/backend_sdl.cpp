@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,8 +31,31 @@ constexpr int kSignalCheckMs = 100;
 // is most of what it costs while the game waits; an effect still starts within a buffer.
 constexpr int kAudioFrames = 1024;
 
-void AudioCallback(void*, Uint8* stream, int len) {
+// Whether SDL's audio thread has called the game yet: it reads SDL's hints, unguarded, before
+// its first call.
+struct AudioStart {
+  std::atomic<bool> called{false};
+  std::mutex mutex;
+  std::condition_variable cv;
+
+  void Reset() { called.store(false, std::memory_order_relaxed); }
+  void Note() {
+    if (called.load(std::memory_order_relaxed)) return;  // after the first call: no lock
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      called.store(true, std::memory_order_relaxed);
+    }
+    cv.notify_all();
+  }
+  void Await(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait_for(lock, limit, [this] { return called.load(std::memory_order_relaxed); });
+  }
+};
+
+void AudioCallback(void* start, Uint8* stream, int len) {
   MixAudioForDevice(reinterpret_cast<int16_t*>(stream), len / 4);
+  static_cast<AudioStart*>(start)->Note();
 }
 
 // UTF-8 text from the keyboard; the game's texts hold units 0..255 only.
@@ -118,6 +145,8 @@ class SdlBackend : public Backend {
     Init();
     CloseWindow();
     if (!videoUp_) {
+      // Starting the video adds to SDL's hints, which the audio thread reads as it starts.
+      if (audio_) audioStart_.Await(std::chrono::seconds(1));
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display: ") + SDL_GetError());
       videoUp_ = true;
     }
@@ -176,9 +205,6 @@ class SdlBackend : public Backend {
     frame_ = pixels;
     if (changed || !surface_) Show(pixels);
   }
-
-  // The window surface has no vertical sync: presents are paced by sleeping.
-  bool SetVSync(bool on) override { return !on; }
 
   void SetPointerVisible(bool visible) override {
     pointerVisible_ = visible;
@@ -331,6 +357,8 @@ class SdlBackend : public Backend {
     want.channels = 2;
     want.samples = kAudioFrames;
     want.callback = AudioCallback;
+    want.userdata = &audioStart_;
+    audioStart_.Reset();
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio_) SDL_PauseAudioDevice(audio_, 0);
   }
@@ -415,6 +443,7 @@ class SdlBackend : public Backend {
   const uint32_t* frame_ = nullptr;
   std::vector<uint32_t> scaledFrom_;  // scaled mode only
   SDL_AudioDeviceID audio_ = 0;
+  AudioStart audioStart_;
   std::string error_;
   PresentLog log_;
 };

@@ -14,46 +14,17 @@ struct DisplayState {
   std::string title;
   bool open = false;
   bool fullscreen = false;
-  // Pacing by sleeping: frame n of the schedule is due at base + n * 1000 / 60.
+  // Frame n of the schedule is due at base + n * 1000 / 60.
   bool scheduleStarted = false;
   uint32_t base = 0;
   int n = 0;
-  // Pacing by the display's vertical sync, once it has proved reliable.
-  bool vsyncTrial = false;
-  bool vsync = false;
-  uint32_t openedAt = 0;
-  int syncedInRow = 0;
 };
 DisplayState g;
 
-// Ends the frame and sends it, unless it is the frame shown last. While the display's sync
-// paces the frames, every frame is sent, since sending is what waits for the sync.
+// Ends the frame and sends it, unless it is the frame shown last.
 void PresentNow() {
-  const bool changed = EndFrame() || g.vsync || g.vsyncTrial;
+  const bool changed = EndFrame();
   CurrentBackend().Present(EndedFramePixels(), kFrameWidth, kFrameHeight, changed);
-}
-
-// Full screen starts with the display's sync on; it is kept only when three presents in a row
-// take 16 +- 1 ms within the first second, since some drivers ignore or fake it.
-void PresentInVsyncTrial() {
-  Backend& b = CurrentBackend();
-  uint32_t t0 = b.Millisecs();
-  PresentNow();
-  uint32_t t1 = b.Millisecs();
-  // A present that ends after the first second no longer counts: the trial is over.
-  if (int32_t(t1 - g.openedAt) > 1000) {
-    g.vsyncTrial = false;
-    b.SetVSync(false);
-    g.scheduleStarted = false;
-    return;
-  }
-  int32_t took = int32_t(t1 - t0);
-  if (took < 15 || took > 17) {
-    g.syncedInRow = 0;
-  } else if (++g.syncedInRow >= 3) {
-    g.vsyncTrial = false;
-    g.vsync = true;
-  }
 }
 
 // Sleeps to the next sixtieth of a second; a late frame restarts the schedule instead of
@@ -97,11 +68,6 @@ bool OpenDisplay(int width, int height, int depth, int hz, unsigned flags) {
   g.open = true;
   g.fullscreen = fs;
   g.scheduleStarted = false;
-  g.vsync = false;
-  g.syncedInRow = 0;
-  g.vsyncTrial = fs && b.SetVSync(true);
-  if (!g.vsyncTrial) b.SetVSync(false);
-  g.openedAt = b.Millisecs();
 
   ResetDrawState();
   SetDefaultImageFlags(kImageMasked | kImageFiltered);
@@ -123,13 +89,7 @@ bool DisplayFullscreen() { return g.open && g.fullscreen; }
 void Flip() {
   if (!g.open) return;
   PostFramePresented();
-  if (g.vsync) {
-    PresentNow();
-  } else if (g.vsyncTrial) {
-    PresentInVsyncTrial();
-  } else {
-    PresentPacedBySleep();
-  }
+  PresentPacedBySleep();
 }
 
 FrameFit FitFrame(int frameWidth, int frameHeight, int surfaceWidth, int surfaceHeight) {

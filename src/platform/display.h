@@ -21,8 +21,8 @@ bool DisplayOpen();
 bool DisplayFullscreen();
 
 // Presents the frame being drawn; its content stays as the start of the next frame. Paced to
-// 60 frames a second: in full screen by the display's vertical sync when it proves reliable
-// right after opening, otherwise by sleeping to the next sixtieth of a second (a late frame
+// 60 frames a second by sleeping to the next sixtieth of a second, in a window and in full
+// screen alike, since the backends' displays have no vertical sync to wait for (a late frame
 // restarts the schedule instead of catching up).
 void Flip();
 

@@ -28,7 +28,8 @@ bool ReadAll(Stream& s, std::vector<uint8_t>* out) {
   return !out->empty();
 }
 
-// White pixels with the glyph's coverage in alpha.
+// White pixels with the glyph's coverage in alpha; none for a glyph without any (a bitmap
+// font's space is a whole blank cell).
 ImagePtr GlyphImage(const FT_Bitmap& bm, bool smooth) {
   if (bm.width == 0 || bm.rows == 0 || !bm.buffer) return nullptr;
   auto img = std::make_shared<Image>();
@@ -52,7 +53,9 @@ ImagePtr GlyphImage(const FT_Bitmap& bm, bool smooth) {
       dst[x] = (cover << 24) | 0x00FFFFFFu;
     }
   }
-  return img;
+  for (uint32_t p : img->pixels)
+    if (p >> 24) return img;
+  return nullptr;
 }
 
 FontPtr RenderFont(FT_Face face, int pixelSize, unsigned style) {
@@ -83,17 +86,15 @@ FontPtr RenderFont(FT_Face face, int pixelSize, unsigned style) {
 
 }  // namespace
 
-FontPtr LoadImageFont(const std::string& name, int pixelSize, unsigned style) {
+// Any font file FreeType reads (TrueType, bitmap fonts, gzipped or not), from memory; also the
+// default font's loader (default_font.cpp).
+FontPtr LoadImageFontFromBytes(const uint8_t* bytes, size_t size, int pixelSize, unsigned style) {
   if (pixelSize <= 0 || pixelSize > 1024) return nullptr;
-  StreamPtr s = OpenRead(name);
-  if (!s) return nullptr;
-  std::vector<uint8_t> bytes;
-  if (!ReadAll(*s, &bytes)) return nullptr;
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return nullptr;
   FontPtr font;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0) {
+  if (FT_New_Memory_Face(lib, bytes, FT_Long(size), 0, &face) == 0) {
     // Units are U+0000..U+00FF, so a Unicode map is needed; fonts without one have no glyphs.
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0)
       font = RenderFont(face, pixelSize, style);
@@ -101,6 +102,15 @@ FontPtr LoadImageFont(const std::string& name, int pixelSize, unsigned style) {
   }
   FT_Done_FreeType(lib);
   return font;
+}
+
+FontPtr LoadImageFont(const std::string& name, int pixelSize, unsigned style) {
+  if (pixelSize <= 0 || pixelSize > 1024) return nullptr;
+  StreamPtr s = OpenRead(name);
+  if (!s) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(*s, &bytes)) return nullptr;
+  return LoadImageFontFromBytes(bytes.data(), bytes.size(), pixelSize, style);
 }
 
 }  // namespace plat

@@ -46,6 +46,7 @@ void ShutdownPlatform() {
   CloseDisplay();
   StopAllChannels();
   CurrentBackend().Shutdown();
+  StopDecoderThread();  // after the device, whose thread mixes until then
   ReleaseLock();
 }
 

@@ -20,7 +20,7 @@ Backend& CurrentBackend();
 
 // Brings up the modules (audio output, input, clock); opens no window. Idempotent.
 void InitPlatform();
-// Closes the display and the audio. Idempotent.
+// Closes the display and the audio, and ends the audio's decoder thread. Idempotent.
 void ShutdownPlatform();
 
 // Thrown by EndProgram and RuntimeError; main and the tests catch it. Never exit() deep inside.
