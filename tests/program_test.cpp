@@ -40,6 +40,7 @@ class ProgramCopy {
     if (pid == 0) {
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("QUORVANE_PRESENT_LOG", (err + ".presents").c_str(), 1);
       if (!freopen(err.c_str(), "w", stderr)) _exit(126);
       const std::string program = folder_ + "/quorvane";
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -48,6 +49,15 @@ class ProgramCopy {
     return pid;
   }
   const std::string& folder() const { return folder_; }
+  // Waits up to `seconds` for the run started with `err` to present its first frame (by then
+  // it holds its folder and heeds the termination signals); false if it does not.
+  static bool Presented(const std::string& err, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (!ReadFile(err + ".presents").empty()) return true;
+      usleep(50000);
+    }
+    return false;
+  }
 
  private:
   std::string folder_;
@@ -100,7 +110,8 @@ TEST(ProgramTest, ATerminationSignalEndsItAsTheCloseBoxWouldWithZero) {
     ProgramCopy copy("quorvane-signal");
     const std::string err = copy.folder() + "/err.txt";
     const pid_t game = copy.Start(err);
-    sleep(2);  // into the splash or the title
+    EXPECT_TRUE(ProgramCopy::Presented(err, 30)) << ReadFile(err);
+    sleep(1);  // into the splash or the title
     ASSERT_EQ(kill(game, sig), 0);
     EXPECT_EQ(ExitWithin(game, 10), 0) << ReadFile(err);
   }
@@ -109,7 +120,7 @@ TEST(ProgramTest, ATerminationSignalEndsItAsTheCloseBoxWouldWithZero) {
 TEST(ProgramTest, ASecondCopyOnTheSameDataSaysSoAndTheFirstGoesOn) {
   ProgramCopy copy("quorvane-two-copies");
   const pid_t first = copy.Start(copy.folder() + "/first.txt");
-  sleep(1);
+  EXPECT_TRUE(ProgramCopy::Presented(copy.folder() + "/first.txt", 30));
   const std::string settings = ReadFile(copy.folder() + "/data/settings.dat");
   const pid_t second = copy.Start(copy.folder() + "/second.txt");
   EXPECT_EQ(ExitWithin(second, 10), 255);
