@@ -10,10 +10,11 @@
 
 namespace bench {
 
-// A draw list whose calls point at its own copies of the images.
+// A draw list, with an image for each image content it draws.
 struct CapturedFrame {
   plat::DrawList list;
-  std::vector<plat::ImagePtr> images;
+  std::map<const plat::ImageContent*, plat::ImagePtr> images;
+  const plat::Image& ImageOf(const plat::DrawCall& c) const { return *images.at(c.image.get()); }
 };
 CapturedFrame Capture(const plat::DrawList& list);
 
@@ -35,8 +36,8 @@ class SdlReplay {
 
  private:
   SDL_Texture* TextureOf(const plat::Image& image);
-  void Clip(const plat::DrawCall& c);
-  void Copy(const plat::Image& image, int frame, float x, float y, const plat::DrawCall& c);
+  void Clip(const plat::DrawState& s);
+  void Copy(const plat::Image& image, int frame, float x, float y, const plat::DrawState& s);
   void Text(const plat::DrawCall& c, float x, float y);
 
   const CapturedFrame& frame_;

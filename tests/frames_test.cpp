@@ -20,15 +20,10 @@ using Frame = std::vector<uint32_t>;
 
 // Each pixel a different colour, half of them see-through.
 Image Pattern(int w, int h, int frames, uint32_t seed) {
-  Image img;
-  img.width = w;
-  img.height = h;
-  img.frames = frames;
-  img.hasAlpha = true;
-  img.pixels.resize(size_t(w) * h * frames);
-  for (size_t i = 0; i < img.pixels.size(); ++i)
-    img.pixels[i] = (uint32_t(i) * 2654435761u + seed * 40503u) | ((i & 1) ? 0xFF000000u : 0);
-  return img;
+  std::vector<uint32_t> pixels(size_t(w) * h * frames);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (uint32_t(i) * 2654435761u + seed * 40503u) | ((i & 1) ? 0xFF000000u : 0);
+  return Image(w, h, frames, std::move(pixels), 0, true);
 }
 
 Frame Shown(const HeadlessBackend& hb) { return hb.lastFrame; }
@@ -150,13 +145,11 @@ TEST_F(FramesTest, EachChangeOfWhatAFrameShowsIsSent) {
          s.font = std::make_shared<Font>(*DefaultFont());
          s.font->glyphs['A'] = s.font->glyphs['X'];
        }},
-      {"pixels changed and the version bumped", [](Scene& s) {
-         s.strip->pixels[5] = 0xFF0000FFu;
-         s.strip->version++;
+      {"pixels changed", [](Scene& s) {
+         s.strip->ChangePixels([](uint32_t* p) { p[5] = 0xFF0000FFu; });
        }},
-      {"pixels resized and the version bumped", [](Scene& s) {
+      {"the image given other pixels of another size", [](Scene& s) {
          *s.strip = Pattern(22, 20, 2, 7);
-         s.strip->version++;
        }},
       {"flags", [](Scene& s) { s.strip->flags = kImageFiltered; }},
       {"another image in the same place in memory", [](Scene& s) {
@@ -247,6 +240,36 @@ TEST_F(FramesTest, AnImageGoneBeforeTheFrameEndsIsDrawnAsItWas) {
   EXPECT_EQ(Shown(hb), expected);
 }
 
+TEST_F(FramesTest, AnImageChangedAfterADrawIsDrawnThereAsItWasAtTheDraw) {
+  // Then drawn again as it is now, as drawing at once does.
+  struct Case {
+    const char* name;
+    std::function<void(Image&)> change;
+  };
+  const Case cases[] = {
+      {"pixels changed", [](Image& img) {
+         img.ChangePixels([](uint32_t* p) { std::fill(p, p + 30 * 20, 0xFFFF0000u); });
+       }},
+      {"given other pixels", [](Image& img) { img = Pattern(20, 30, 1, 8); }},
+      {"moved into another image that goes", [](Image& img) { Image taken = std::move(img); }},
+  };
+  for (const Case& c : cases) {
+    auto draw = [&] {
+      Image img = Pattern(30, 20, 1, 3);
+      SetClsColor(0, 0, 0);
+      Cls();
+      SetBlend(kBlendAlpha);
+      DrawImage(img, 50, 50);
+      c.change(img);
+      DrawImage(img, 150, 50);
+    };
+    const Frame expected = DrawnPlainly(draw);
+    draw();
+    Flip();
+    EXPECT_EQ(Shown(hb), expected) << c.name;
+  }
+}
+
 TEST_F(FramesTest, ReadingTheFrameSeesEveryDrawSoFar) {
   SetBlend(kBlendSolid);
   SetClsColor(0, 0, 0);
@@ -254,8 +277,8 @@ TEST_F(FramesTest, ReadingTheFrameSeesEveryDrawSoFar) {
   SetColor(255, 0, 0);
   DrawRect(0, 0, 10, 10);
   ImagePtr grab = GrabImage(0, 0, 20, 20);
-  EXPECT_EQ(grab->pixels[0], 0xFFFF0000u);
-  EXPECT_EQ(grab->pixels[15], 0xFF000000u);
+  EXPECT_EQ(grab->Pixels()[0], 0xFFFF0000u);
+  EXPECT_EQ(grab->Pixels()[15], 0xFF000000u);
   SetColor(0, 255, 0);
   DrawRect(10, 0, 10, 10);
   EXPECT_EQ(FramePixels()[0], 0xFFFF0000u);

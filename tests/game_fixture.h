@@ -155,7 +155,7 @@ class GameTest : public HeadlessTest {
   // The menu-like screens stand on the plain background; the title has its own picture.
   static bool OnBackground(const std::vector<uint32_t>& frame) {
     const size_t at = 5 * plat::kFrameWidth + 5;
-    return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->pixels[at] & 0xFFFFFFu);
+    return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->Pixels()[at] & 0xFFFFFFu);
   }
   static bool OnTitle(plat::HeadlessBackend& b) {
     return Waiting(b) && !OnBackground(b.lastFrame) && !InAlbum(b);

@@ -25,8 +25,8 @@ class GameTextsTest : public GameTest {
     hb.onPresent = [this](plat::HeadlessBackend& b) {
       const plat::DrawList& l = plat::LastFrameDraws();
       for (const plat::DrawCall& c : l.calls) {
-        if (c.kind == plat::kDrawTextOutline) outlined.insert(l.TextOf(c));
-        if (c.kind == plat::kDrawText) filled.insert(l.TextOf(c));
+        if (c.setup.kind == plat::kDrawTextOutline) outlined.insert(l.TextOf(c));
+        if (c.setup.kind == plat::kDrawText) filled.insert(l.TextOf(c));
       }
       if (act) act(b, ++frame);
     };

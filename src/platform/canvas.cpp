@@ -3,8 +3,9 @@
 // Nearly every frame of the game is the one before it (the picture screen changes about once a
 // second), so draws are recorded with the state they use and carried out only when the frame
 // ends or is read. A frame whose draws start from scratch and equal those of the frame shown
-// last is that frame again: it is neither drawn nor sent. Images are told apart by a content
-// id that changes with their pixels, so a reused or changed image never passes for the old one.
+// last is that frame again: it is neither drawn nor sent. A draw holds the image pixels it draws,
+// which never change (image.h): the same pixels are the same object, and other pixels another
+// object, which the lists compared hold, so its address cannot pass to other pixels meanwhile.
 #include "platform/canvas.h"
 
 #include <algorithm>
@@ -15,11 +16,11 @@
 namespace plat {
 namespace {
 
-struct DrawState {
-  raster::State s;
+struct CurrentState {
+  DrawState s;
   FontPtr font;
 };
-DrawState g_state;
+CurrentState g_state;
 uint32_t g_frame[kFrameWidth * kFrameHeight];
 
 struct Frames {
@@ -36,27 +37,13 @@ struct Frames {
   std::vector<uint32_t> shadow;
   RouteCheck check;
 };
-// Never destroyed: images going away at the program's end may still ask for their draws.
 Frames& F() {
-  static Frames* f = new Frames;
-  return *f;
-}
-
-uint32_t FloatBits(float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, sizeof u);
-  return u;
+  static Frames f;
+  return f;
 }
 
 bool SameCall(const DrawCall& a, const DrawList& la, const DrawCall& b, const DrawList& lb) {
-  return a.kind == b.kind && a.blend == b.blend && a.r == b.r && a.g == b.g && a.b == b.b &&
-         a.clsColor == b.clsColor && FloatBits(a.alpha) == FloatBits(b.alpha) &&
-         FloatBits(a.sx) == FloatBits(b.sx) && FloatBits(a.sy) == FloatBits(b.sy) &&
-         a.vx == b.vx && a.vy == b.vy && a.vw == b.vw && a.vh == b.vh &&
-         FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y) &&
-         FloatBits(a.w) == FloatBits(b.w) && FloatBits(a.h) == FloatBits(b.h) &&
-         a.frame == b.frame && a.outline == b.outline && a.imageId == b.imageId &&
-         a.imageVersion == b.imageVersion && a.imageFlags == b.imageFlags && a.font == b.font &&
+  return SameSetup(a.setup, b.setup) && a.image == b.image && a.font == b.font &&
          a.textSize == b.textSize &&
          std::memcmp(la.text.data() + a.textAt, lb.text.data() + b.textAt, a.textSize) == 0;
 }
@@ -75,44 +62,29 @@ void ClearList(DrawList* l) {
   l->fromScratch = false;
 }
 
-// A call with the parts of the state its kind uses.
+// A call with the parts of the state its kind uses; the others keep their defaults, so that
+// a change of them does not count.
 DrawCall CallFor(DrawKind kind, bool usesPaint) {
-  const raster::State& s = g_state.s;
+  const DrawState& s = g_state.s;
   DrawCall c;
-  c.kind = kind;
-  c.vx = s.vx;
-  c.vy = s.vy;
-  c.vw = s.vw;
-  c.vh = s.vh;
+  c.setup.kind = kind;
+  DrawState& used = c.setup.state;
+  used.vx = s.vx;
+  used.vy = s.vy;
+  used.vw = s.vw;
+  used.vh = s.vh;
   if (!usesPaint) {
-    c.clsColor = s.clsColor;
+    used.clsColor = s.clsColor;
     return c;
   }
-  c.blend = s.blend;
-  c.r = uint8_t(s.r);
-  c.g = uint8_t(s.g);
-  c.b = uint8_t(s.b);
-  c.alpha = s.blend == kBlendAlpha ? s.alpha : 0.0f;  // only alpha blending reads it
-  c.sx = s.sx;
-  c.sy = s.sy;
+  used.blend = s.blend;
+  used.r = s.r;
+  used.g = s.g;
+  used.b = s.b;
+  if (s.blend == kBlendAlpha) used.alpha = s.alpha;  // only alpha blending reads it
+  used.sx = s.sx;
+  used.sy = s.sy;
   return c;
-}
-
-raster::State StateOf(const DrawCall& c) {
-  raster::State s;
-  s.r = c.r;
-  s.g = c.g;
-  s.b = c.b;
-  s.alpha = c.alpha;
-  s.blend = c.blend;
-  s.clsColor = c.clsColor;
-  s.sx = c.sx;
-  s.sy = c.sy;
-  s.vx = c.vx;
-  s.vy = c.vy;
-  s.vw = c.vw;
-  s.vh = c.vh;
-  return s;
 }
 
 const FontPtr& FontOf(const DrawList& l, const Font* font) {
@@ -123,23 +95,23 @@ const FontPtr& FontOf(const DrawList& l, const Font* font) {
 }
 
 void CarryOut(const DrawCall& c, const DrawList& l, const raster::Target& t) {
-  const raster::State s = StateOf(c);
+  const DrawSetup& d = c.setup;
   const std::string_view text(l.text.data() + c.textAt, c.textSize);
-  switch (c.kind) {
+  switch (d.kind) {
     case kDrawCls:
-      raster::Cls(t, s);
+      raster::Cls(t, d.state);
       break;
     case kDrawRect:
-      raster::DrawRect(t, s, c.x, c.y, c.w, c.h);
+      raster::DrawRect(t, d.state, d.x, d.y, d.w, d.h);
       break;
     case kDrawImage:
-      raster::DrawImage(t, s, *c.image, c.imageFlags, c.frame, c.x, c.y);
+      raster::DrawImage(t, d.state, *c.image, d.imageFlags, d.frame, d.x, d.y);
       break;
     case kDrawText:
-      raster::DrawText(t, s, FontOf(l, c.font), text, c.x, c.y);
+      raster::DrawText(t, d.state, FontOf(l, c.font), text, d.x, d.y);
       break;
     case kDrawTextOutline:
-      raster::DrawTextOutline(t, s, FontOf(l, c.font), text, c.x, c.y, c.outline);
+      raster::DrawTextOutline(t, d.state, FontOf(l, c.font), text, d.x, d.y, d.outline);
       break;
   }
 }
@@ -181,7 +153,6 @@ void CarryOutWaiting() {
   constexpr int kWorthCutting = 64 * 64;
   Frames& f = F();
   const size_t from = f.done, to = f.cur.calls.size();
-  // Marked done first: an image going away meanwhile finds none of its draws waiting.
   f.done = to;
   if (from < to) f.touched = true;
   const raster::Target t{g_frame, false};
@@ -201,10 +172,10 @@ void CarryOutWaiting() {
     }
     for (const raster::Area& p : pieces) {
       DrawCall part = c;  // the same draw, clipped to the piece
-      part.vx = p.x0;
-      part.vy = p.y0;
-      part.vw = p.x1 - p.x0;
-      part.vh = p.y1 - p.y0;
+      part.setup.state.vx = p.x0;
+      part.setup.state.vy = p.y0;
+      part.setup.state.vw = p.x1 - p.x0;
+      part.setup.state.vh = p.y1 - p.y0;
       CarryOut(part, f.cur, t);
     }
   }
@@ -228,7 +199,7 @@ void Record(DrawCall c, std::string_view text, const FontPtr& font, const raster
   if (font && (f.cur.fonts.empty() || f.cur.fonts.back() != font) &&
       std::find(f.cur.fonts.begin(), f.cur.fonts.end(), font) == f.cur.fonts.end())
     f.cur.fonts.push_back(font);
-  f.cur.calls.push_back(c);
+  f.cur.calls.push_back(std::move(c));
   f.reach.push_back(reach);
   const DrawCall& rec = f.cur.calls.back();
   if (f.route == kRoutePlain) {
@@ -266,16 +237,9 @@ void CompareWithPlainRoute() {
 
 }  // namespace
 
-namespace raster {
-void CarryOutDrawsOf(uint64_t contentId) {
-  Frames& f = F();
-  for (size_t i = f.done; i < f.cur.calls.size(); ++i)
-    if (f.cur.calls[i].kind == kDrawImage && f.cur.calls[i].imageId == contentId) {
-      CarryOutWaiting();
-      return;
-    }
+bool SameSetup(const DrawSetup& a, const DrawSetup& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
-}  // namespace raster
 
 uint32_t* FramePixels() {
   CarryOutWaiting();
@@ -286,7 +250,7 @@ uint32_t* FramePixels() {
 const uint32_t* EndedFramePixels() { return g_frame; }
 
 void ResetDrawState() {
-  g_state = DrawState();
+  g_state = CurrentState();
   ForgetShownFrame();
 }
 
@@ -345,46 +309,46 @@ void Cls() {
 }
 
 void DrawImage(const Image& image, float x, float y, int frame) {
-  if (!raster::ImageDrawable(image, frame)) return;
+  std::shared_ptr<const ImageContent> pixels = image.SharedContent();
+  if (!pixels || !raster::ImageDrawable(*pixels, frame)) return;
   DrawCall c = CallFor(kDrawImage, true);
-  c.x = x;
-  c.y = y;
-  c.frame = frame;
-  c.image = &image;
-  c.imageId = raster::ImageContentId(image);
-  c.imageVersion = image.version;
-  c.imageFlags = image.flags;
-  Record(c, {}, nullptr, raster::ImageReach(g_state.s, image, frame, x, y));
+  c.setup.x = x;
+  c.setup.y = y;
+  c.setup.frame = frame;
+  c.setup.imageFlags = image.flags;
+  const raster::Reach reach = raster::ImageReach(g_state.s, *pixels, frame, x, y);
+  c.image = std::move(pixels);
+  Record(std::move(c), {}, nullptr, reach);
 }
 
 void DrawRect(float x, float y, float width, float height) {
   DrawCall c = CallFor(kDrawRect, true);
-  c.x = x;
-  c.y = y;
-  c.w = width;
-  c.h = height;
-  Record(c, {}, nullptr, raster::RectReach(g_state.s, x, y, width, height));
+  c.setup.x = x;
+  c.setup.y = y;
+  c.setup.w = width;
+  c.setup.h = height;
+  Record(std::move(c), {}, nullptr, raster::RectReach(g_state.s, x, y, width, height));
 }
 
 void DrawText(const Text& text, float x, float y) {
   FontPtr font = CurrentFont();
   if (!font || text.empty()) return;
   DrawCall c = CallFor(kDrawText, true);
-  c.x = x;
-  c.y = y;
+  c.setup.x = x;
+  c.setup.y = y;
   c.font = font.get();
-  Record(c, text, font, raster::Reach{});
+  Record(std::move(c), text, font, raster::Reach{});
 }
 
 void DrawTextOutline(const Text& text, float x, float y, int width) {
   FontPtr font = CurrentFont();
   if (!font || text.empty() || width <= 0) return;
   DrawCall c = CallFor(kDrawTextOutline, true);
-  c.x = x;
-  c.y = y;
-  c.outline = width;
+  c.setup.x = x;
+  c.setup.y = y;
+  c.setup.outline = width;
   c.font = font.get();
-  Record(c, text, font, raster::Reach{});
+  Record(std::move(c), text, font, raster::Reach{});
 }
 
 int TextWidth(const Text& text) {
@@ -404,21 +368,15 @@ int TextHeight() {
 ImagePtr GrabImage(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
   CarryOutWaiting();
-  auto img = std::make_shared<Image>();
-  img->width = width;
-  img->height = height;
-  img->frames = 1;
-  img->flags = 0;
-  img->hasAlpha = false;
-  img->pixels.assign(size_t(width) * height, 0xFF000000u);  // outside the frame: black
+  std::vector<uint32_t> pixels(size_t(width) * height, 0xFF000000u);  // outside the frame: black
   int x0 = std::max(x, 0), x1 = int(std::min<int64_t>(int64_t(x) + width, kFrameWidth));
   int y0 = std::max(y, 0), y1 = int(std::min<int64_t>(int64_t(y) + height, kFrameHeight));
   for (int yy = y0; yy < y1 && x0 < x1; ++yy) {
-    uint32_t* d = img->pixels.data() + size_t(yy - y) * width + (x0 - x);
+    uint32_t* d = pixels.data() + size_t(yy - y) * width + (x0 - x);
     const uint32_t* s = g_frame + size_t(yy) * kFrameWidth + x0;
     for (int i = 0; i < x1 - x0; ++i) d[i] = s[i] | 0xFF000000u;
   }
-  return img;
+  return std::make_shared<Image>(width, height, 1, std::move(pixels));
 }
 
 bool EndFrame() {

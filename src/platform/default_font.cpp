@@ -775,14 +775,8 @@ FontPtr BuildDefaultFont() {
     bool ink = false;
     for (uint32_t p : cell) ink = ink || p != 0x00FFFFFFu;
     if (!ink) return;  // space: no image
-    auto img = std::make_shared<Image>();
-    img->width = kCellW;
-    img->height = kCellH;
-    img->frames = 1;
-    img->flags = 0;  // hard pixels when scaled
-    img->hasAlpha = true;
-    img->pixels = cell;
-    g.image = std::move(img);
+    // No flags: hard pixels when scaled.
+    g.image = std::make_shared<Image>(kCellW, kCellH, 1, cell, 0u, true);
   };
   const char* p = kSheet;
   while (*p) {

@@ -31,16 +31,10 @@ bool ReadAll(Stream& s, std::vector<uint8_t>* out) {
 // White pixels with the glyph's coverage in alpha.
 ImagePtr GlyphImage(const FT_Bitmap& bm, bool smooth) {
   if (bm.width == 0 || bm.rows == 0 || !bm.buffer) return nullptr;
-  auto img = std::make_shared<Image>();
-  img->width = int(bm.width);
-  img->height = int(bm.rows);
-  img->frames = 1;
-  img->flags = smooth ? unsigned(kImageFiltered) : 0u;
-  img->hasAlpha = true;
-  img->pixels.resize(size_t(bm.width) * bm.rows);
+  std::vector<uint32_t> pixels(size_t(bm.width) * bm.rows);
   for (unsigned y = 0; y < bm.rows; ++y) {
     const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
-    uint32_t* dst = img->pixels.data() + size_t(y) * bm.width;
+    uint32_t* dst = pixels.data() + size_t(y) * bm.width;
     for (unsigned x = 0; x < bm.width; ++x) {
       uint32_t cover;
       if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
@@ -52,7 +46,8 @@ ImagePtr GlyphImage(const FT_Bitmap& bm, bool smooth) {
       dst[x] = (cover << 24) | 0x00FFFFFFu;
     }
   }
-  return img;
+  return std::make_shared<Image>(int(bm.width), int(bm.rows), 1, std::move(pixels),
+                                 smooth ? unsigned(kImageFiltered) : 0u, true);
 }
 
 FontPtr RenderFont(FT_Face face, int pixelSize, unsigned style) {
