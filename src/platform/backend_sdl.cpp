@@ -59,8 +59,9 @@ bool SameLayoutAsFrame(const SDL_Surface* s) {
          s->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-// QUORVANE_PRESENT_LOG=path: one line per present (wall-clock microseconds, 1 when the frame
-// changed) for scripts/bench to time the start-up and follow the screens.
+// QUORVANE_PRESENT_LOG=path: one line per present as it ends (wall-clock microseconds, 1 when the
+// frame changed, the processor time of the presenting thread so far in microseconds) for
+// scripts/bench to time the start-up, follow the screens and cost the frames.
 class PresentLog {
  public:
   PresentLog() {
@@ -71,10 +72,11 @@ class PresentLog {
   }
   void Note(bool changed) {
     if (!file_) return;
-    timespec ts;
+    timespec ts, cpu;
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::fprintf(file_, "%lld %d\n", (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000,
-                 changed ? 1 : 0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(file_, "%lld %d %lld\n", (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000,
+                 changed ? 1 : 0, (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000);
     std::fflush(file_);
   }
 
@@ -157,10 +159,11 @@ class SdlBackend : public Backend {
   const std::string& error() const override { return error_; }
 
   void Present(const uint32_t* pixels, int width, int height, bool changed) override {
+    if (window_ && width == frameWidth_ && height == frameHeight_) {
+      frame_ = pixels;
+      if (changed || !surface_) Show(pixels);
+    }
     log_.Note(changed);
-    if (!window_ || width != frameWidth_ || height != frameHeight_) return;
-    frame_ = pixels;
-    if (changed || !surface_) Show(pixels);
   }
 
   // The window surface has no vertical sync: presents are paced by sleeping.
