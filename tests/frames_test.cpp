@@ -175,6 +175,94 @@ TEST_F(FramesTest, EachChangeOfWhatAFrameShowsIsSent) {
   }
 }
 
+// A frame of a few draws at known places, for what a change of one of them sends.
+struct Layout {
+  void Draw() {
+    SetViewport(0, 0, kFrameWidth, kFrameHeight);
+    SetScale(1, 1);
+    SetColor(255, 255, 255);
+    if (clear) {
+      SetClsColor(0, 0, 40);
+      Cls();
+    }
+    SetBlend(kBlendSolid);
+    SetColor(200, rectG, 0);
+    DrawRect(rectX, 100, 40, 30);
+    SetBlend(kBlendAlpha);
+    SetColor(255, 255, 255);
+    DrawImage(*image, 500, imageY);
+    SetFont(nullptr);
+    SetScale(2, 2);
+    DrawText(text, 100, 400);
+    SetColor(outlineR, 0, 0);
+    DrawTextOutline("OUT", 400, 450, 2);
+    SetColor(255, 255, 255);
+    DrawText("OUT", 400, 450);
+    SetScale(1, 1);
+    if (extra) DrawRect(700, 500, 20, 20);
+  }
+
+  bool clear = true, extra = false;
+  float rectX = 100, imageY = 300;
+  int rectG = 0, outlineR = 200;
+  Text text = "AB";
+  ImagePtr image = std::make_shared<Image>(Pattern(30, 20, 1, 5));
+};
+
+TEST_F(FramesTest, WhatAFrameChangedIsAllThatIsSent) {
+  // The default font at scale 2: letters 12 pixels apart, 18 high; the outline 2 more a side.
+  struct Case {
+    const char* name;
+    std::function<void(Layout&)> before, after;
+    FrameArea within;  // where the changed draws were and are
+  };
+  const auto none = [](Layout&) {};
+  const Case cases[] = {
+      {"a rectangle moved", none, [](Layout& l) { l.rectX = 120; }, {100, 100, 160, 130}},
+      {"a rectangle's colour", none, [](Layout& l) { l.rectG = 50; }, {100, 100, 140, 130}},
+      {"an image moved", none, [](Layout& l) { l.imageY = 310; }, {500, 300, 530, 330}},
+      {"an image's pixels", none,
+       [](Layout& l) { l.image->ChangePixels([](uint32_t* p) { p[0] = 0xFF00FF00u; }); },
+       {500, 300, 530, 320}},
+      {"a text", none, [](Layout& l) { l.text = "AC"; }, {100, 400, 124, 418}},
+      {"a longer text", none, [](Layout& l) { l.text = "ABCD"; }, {100, 400, 148, 418}},
+      {"an outline's colour", none, [](Layout& l) { l.outlineR = 90; },
+       {397, 447, 439, 471}},
+      {"a draw added", none, [](Layout& l) { l.extra = true; }, {700, 500, 720, 520}},
+      {"a draw left out", [](Layout& l) { l.extra = true; }, [](Layout& l) { l.extra = false; },
+       {700, 500, 720, 520}},
+      {"drawn over the frame shown", none, [](Layout& l) { l.clear = false; },
+       {100, 100, 720, 520}},
+  };
+  for (const Case& c : cases) {
+    Layout l;
+    c.before(l);
+    l.Draw();
+    Flip();
+    l.Draw();
+    Flip();
+    c.after(l);
+    l.Draw();
+    Flip();
+    const FrameArea& sent = hb.lastChanged;
+    EXPECT_FALSE(sent.Empty()) << c.name;
+    EXPECT_TRUE(sent.x0 >= c.within.x0 && sent.y0 >= c.within.y0 && sent.x1 <= c.within.x1 &&
+                sent.y1 <= c.within.y1)
+        << c.name << ": sent " << sent.x0 << "," << sent.y0 << " to " << sent.x1 << ","
+        << sent.y1;
+    // And what is shown, sent only in part, is the whole frame.
+    Layout plain;
+    c.before(plain);
+    plain.image = l.image;
+    const Frame expected = DrawnPlainly([&] {
+      plain.Draw();
+      c.after(plain);
+      plain.Draw();
+    });
+    EXPECT_EQ(Shown(hb), expected) << c.name;
+  }
+}
+
 TEST_F(FramesTest, AGrabbedImageDrawnInPlaceOfTheLastOneIsSent) {
   // The picture screen's closing frame: a grab of the frame drawn over the next frame.
   ImagePtr grab;

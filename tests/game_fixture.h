@@ -50,6 +50,8 @@ class GameTest : public HeadlessTest {
     EXPECT_EQ(check.pixelsDiffering, 0)
         << "the fast route's frames differ from the plain route's, first in frame "
         << check.firstDifferingFrame << " (by up to " << check.maxDifference << ")";
+    EXPECT_EQ(check.pixelsChangedOutside, 0)
+        << "frames changed outside the area sent, first in present " << check.firstAreaMissing;
     plat::SetRenderRoute(plat::kRouteFast);
     if (!oldCwd_.empty()) {
       EXPECT_EQ(chdir(oldCwd_.c_str()), 0);

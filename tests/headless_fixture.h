@@ -33,7 +33,8 @@ class SyncingBackend : public plat::HeadlessBackend {
     syncOn = on;
     return true;
   }
-  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
+  void Present(const uint32_t* pixels, int width, int height,
+               const plat::FrameArea& changed) override {
     HeadlessBackend::Present(pixels, width, height, changed);
     if (syncOn && honoursSync) Sleep(16);
   }

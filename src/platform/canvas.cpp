@@ -32,9 +32,11 @@ struct Frames {
   bool handedOut = false;     // FramePixels was called: the frame may hold pixels no draw made
   bool forceChange = true;    // nothing shown yet
   DrawList shown;             // the draws of the frame ended last
+  std::vector<raster::Reach> shownReach;
   bool shownComparable = false;  // they alone made that frame
-  // The checked route: the plain route's frame.
-  std::vector<uint32_t> shadow;
+  FrameArea changed;          // where frames ended since it was last taken may differ
+  // The checked route: the plain route's frame, and the frame when the area was last taken.
+  std::vector<uint32_t> shadow, taken;
   RouteCheck check;
 };
 Frames& F() {
@@ -46,13 +48,6 @@ bool SameCall(const DrawCall& a, const DrawList& la, const DrawCall& b, const Dr
   return SameSetup(a.setup, b.setup) && a.image == b.image && a.font == b.font &&
          a.textSize == b.textSize &&
          std::memcmp(la.text.data() + a.textAt, lb.text.data() + b.textAt, a.textSize) == 0;
-}
-
-bool SameList(const DrawList& a, const DrawList& b) {
-  if (a.calls.size() != b.calls.size() || a.fromScratch != b.fromScratch) return false;
-  for (size_t i = 0; i < a.calls.size(); ++i)
-    if (!SameCall(a.calls[i], a, b.calls[i], b)) return false;
-  return true;
 }
 
 void ClearList(DrawList* l) {
@@ -94,9 +89,46 @@ const FontPtr& FontOf(const DrawList& l, const Font* font) {
   return kNone;
 }
 
+std::string_view TextOf(const DrawCall& c, const DrawList& l) {
+  return std::string_view(l.text.data() + c.textAt, c.textSize);
+}
+
+// The frame pixels a call may change.
+FrameArea AreaOf(const DrawCall& c, const DrawList& l, const raster::Reach& reach) {
+  const DrawSetup& d = c.setup;
+  if (d.kind != kDrawText && d.kind != kDrawTextOutline) return reach.area;
+  return raster::TextReach(d.state, FontOf(l, c.font), TextOf(c, l), d.x, d.y,
+                           d.kind == kDrawTextOutline ? d.outline : 0);
+}
+
+// How a frame made from scratch by the draws `now` differs from one made by `before`. A draw
+// changes only pixels it reaches, each from that pixel's own value; so two lists that start and
+// end with the same draws make frames that differ only where the draws in between reach.
+struct Difference {
+  bool same = false;
+  FrameArea area;
+};
+Difference Compare(const DrawList& now, const std::vector<raster::Reach>& nowReach,
+                   const DrawList& before, const std::vector<raster::Reach>& beforeReach) {
+  const size_t n = now.calls.size(), m = before.calls.size();
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && SameCall(now.calls[head], now, before.calls[head], before))
+    ++head;
+  if (head == n && head == m) return Difference{true, {}};
+  while (tail < n - head && tail < m - head &&
+         SameCall(now.calls[n - 1 - tail], now, before.calls[m - 1 - tail], before))
+    ++tail;
+  Difference d;
+  for (size_t i = head; i < n - tail; ++i)
+    d.area = raster::Union(d.area, AreaOf(now.calls[i], now, nowReach[i]));
+  for (size_t i = head; i < m - tail; ++i)
+    d.area = raster::Union(d.area, AreaOf(before.calls[i], before, beforeReach[i]));
+  return d;
+}
+
 void CarryOut(const DrawCall& c, const DrawList& l, const raster::Target& t) {
   const DrawSetup& d = c.setup;
-  const std::string_view text(l.text.data() + c.textAt, c.textSize);
+  const std::string_view text = TextOf(c, l);
   switch (d.kind) {
     case kDrawCls:
       raster::Cls(t, d.state);
@@ -381,19 +413,30 @@ ImagePtr GrabImage(int x, int y, int width, int height) {
 
 bool EndFrame() {
   Frames& f = F();
-  bool changed;
-  if (f.route == kRoutePlain || f.forceChange || f.handedOut)
-    changed = true;
-  else if (f.cur.calls.empty())
+  bool changed = true;
+  FrameArea area;
+  if (f.route == kRoutePlain || f.forceChange || f.handedOut) {
+    area = kWholeFrame;
+  } else if (f.cur.calls.empty()) {
     changed = false;  // nothing drawn: the frame is the one shown
-  else
-    changed = !(f.cur.fromScratch && f.shownComparable && SameList(f.cur, f.shown));
+  } else if (!f.cur.fromScratch) {  // drawn over the frame shown
+    for (size_t i = 0; i < f.cur.calls.size(); ++i)
+      area = raster::Union(area, AreaOf(f.cur.calls[i], f.cur, f.reach[i]));
+  } else if (!f.shownComparable) {
+    area = kWholeFrame;
+  } else {
+    const Difference d = Compare(f.cur, f.reach, f.shown, f.shownReach);
+    changed = !d.same;
+    area = d.area;
+  }
+  f.changed = raster::Union(f.changed, area);
   // A frame equal to the one shown that was partly drawn already (it was read) is finished: it
   // comes to the same pixels.
   if (changed || f.touched) CarryOutWaiting();
   if (f.route == kRouteChecked) CompareWithPlainRoute();
   if (changed || !f.cur.calls.empty()) {
     std::swap(f.shown, f.cur);
+    std::swap(f.shownReach, f.reach);
     f.shownComparable = f.shown.fromScratch && !f.handedOut;
   }
   ClearList(&f.cur);
@@ -410,6 +453,35 @@ void ForgetShownFrame() {
   F().shownComparable = false;
 }
 
+namespace {
+// Counts the pixels changed since the area was last taken that lie outside the one taken now.
+void CheckChangedArea(const FrameArea& a) {
+  Frames& f = F();
+  RouteCheck& c = f.check;
+  if (!f.taken.empty()) {
+    int outside = 0;
+    for (int y = 0; y < kFrameHeight; ++y)
+      for (int x = 0; x < kFrameWidth; ++x) {
+        const size_t i = size_t(y) * kFrameWidth + x;
+        const bool inside = x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1;
+        if (!inside && g_frame[i] != f.taken[i]) ++outside;
+      }
+    if (outside > 0 && c.firstAreaMissing < 0) c.firstAreaMissing = c.areasTaken;
+    c.pixelsChangedOutside += outside;
+  }
+  ++c.areasTaken;
+  f.taken.assign(g_frame, g_frame + kFrameWidth * kFrameHeight);
+}
+}  // namespace
+
+FrameArea TakeChangedArea() {
+  Frames& f = F();
+  const FrameArea a = raster::Intersect(f.changed, kWholeFrame);
+  f.changed = FrameArea{};
+  if (f.route == kRouteChecked) CheckChangedArea(a);
+  return a.Empty() ? FrameArea{} : a;
+}
+
 const DrawList& LastFrameDraws() { return F().shown; }
 
 void SetRenderRoute(RenderRoute route) {
@@ -418,6 +490,7 @@ void SetRenderRoute(RenderRoute route) {
   f.route = route;
   f.check = RouteCheck();
   f.forceChange = true;
+  f.taken = {};
   if (route == kRouteChecked)
     f.shadow.assign(g_frame, g_frame + kFrameWidth * kFrameHeight);
   else

@@ -33,6 +33,13 @@ constexpr int kFrameHeight = 600;
 
 enum BlendMode : int32_t { kBlendMask, kBlendSolid, kBlendAlpha };
 
+// A rectangle of frame pixels: columns x0 to x1 and rows y0 to y1, x1 and y1 excluded.
+struct FrameArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+constexpr FrameArea kWholeFrame{0, 0, kFrameWidth, kFrameHeight};
+
 // The frame being drawn: kFrameWidth * kFrameHeight pixels 0xFFRRGGBB, row by row, with every
 // draw so far carried out. What is written through it is kept, and the frame is sent at its
 // end. Later draws show only through a new call.
@@ -82,6 +89,10 @@ bool EndFrame();
 const uint32_t* EndedFramePixels();
 // The next EndFrame reports a change whatever was drawn, as after opening a new window.
 void ForgetShownFrame();
+// Where the frame ended last may differ from the frame ended when this was asked before (the
+// whole frame the first time and after ForgetShownFrame); empty when nowhere. Known from the
+// frames' draws, without comparing pixels.
+FrameArea TakeChangedArea();
 
 enum DrawKind : int32_t { kDrawCls, kDrawImage, kDrawRect, kDrawText, kDrawTextOutline };
 
@@ -144,6 +155,10 @@ struct RouteCheck {
   int pixelsDiffering = 0;      // over all of them
   int maxDifference = 0;        // largest difference of a channel (alpha included)
   int firstDifferingFrame = -1; // from 0
+  // And each changed area taken: pixels changed since the one before outside it.
+  int areasTaken = 0;
+  int pixelsChangedOutside = 0;
+  int firstAreaMissing = -1;  // the first area taken that missed some, from 0
 };
 const RouteCheck& RouteCheckResult();
 

@@ -25,10 +25,13 @@ struct DisplayState {
 };
 DisplayState g;
 
-// Ends the frame and sends it, unless it is the frame shown last. While the display's sync
-// paces the frames, every frame is sent, since sending is what waits for the sync.
+// Ends the frame and sends what changed of it: nothing when it is the frame shown last. While
+// the display's sync paces the frames, every frame is sent, since sending is what waits for
+// the sync.
 void PresentNow() {
-  const bool changed = EndFrame() || g.vsync || g.vsyncTrial;
+  EndFrame();
+  FrameArea changed = TakeChangedArea();
+  if (changed.Empty() && (g.vsync || g.vsyncTrial)) changed = kWholeFrame;
   CurrentBackend().Present(EndedFramePixels(), kFrameWidth, kFrameHeight, changed);
 }
 

@@ -35,10 +35,21 @@ constexpr double kMaxCoord = double(1 << 24);
 constexpr double kMaxScale = 4096.0;
 constexpr int kMaxImageSide = 65535;
 
+}  // namespace
+
 Area Intersect(const Area& a, const Area& b) {
   return Area{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
               std::min(a.y1, b.y1)};
 }
+
+Area Union(const Area& a, const Area& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return Area{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+              std::max(a.y1, b.y1)};
+}
+
+namespace {
 
 Area ClipRect(const State& s) {
   if (s.vw <= 0 || s.vh <= 0) return Area{0, 0, 0, 0};
@@ -738,12 +749,8 @@ void PlaceGlyphs(const Font& font, std::string_view text, float x, float y, floa
 
 Area GlyphsCover(const std::vector<GlyphPlace>& glyphs) {
   Area b{0, 0, 0, 0};
-  for (const GlyphPlace& g : glyphs) {
-    Area r{g.ax.first, g.ay.first, g.ax.end, g.ay.end};
-    if (b.Empty()) b = r;
-    else b = Area{std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1),
-                  std::max(b.y1, r.y1)};
-  }
+  for (const GlyphPlace& g : glyphs)
+    b = Union(b, Area{g.ax.first, g.ay.first, g.ax.end, g.ay.end});
   return b;
 }
 
@@ -1223,5 +1230,16 @@ Reach ImageReach(const State& s, const ImageContent& img, int frame, float x, fl
   return Reach{area, whole};
 }
 
+
+Area TextReach(const State& s, const FontPtr& font, std::string_view text, float x, float y,
+               int width) {
+  if (!font || text.empty()) return Area{};
+  std::vector<GlyphPlace>& glyphs = TheMasks().glyphs;
+  PlaceGlyphs(*font, text, x, y, s.sx, s.sy, &glyphs);
+  const Area cover = GlyphsCover(glyphs);
+  if (cover.Empty()) return Area{};
+  // A copy at a whole-pixel offset lands that far away, give or take a pixel of rounding.
+  return Intersect(Grow(cover, width > 0 ? width + 1 : 0), ClipRect(s));
+}
 
 }  // namespace plat::raster

@@ -35,12 +35,10 @@ void DrawText(const Target& t, const State& s, const FontPtr& font, std::string_
 void DrawTextOutline(const Target& t, const State& s, const FontPtr& font, std::string_view text,
                      float x, float y, int width);
 
-// A rectangle of frame pixels; x1 and y1 exclusive.
-struct Area {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-};
+using Area = FrameArea;
 bool IsWholeFrame(const Area& a);
+Area Intersect(const Area& a, const Area& b);
+Area Union(const Area& a, const Area& b);  // the smallest rectangle holding both
 
 // The frame pixels a draw touches, clipped to the viewport, and whether it sets every one of
 // them to a value that does not depend on what was there.
@@ -51,6 +49,9 @@ struct Reach {
 Reach ClsReach(const State& s);
 Reach RectReach(const State& s, float x, float y, float width, float height);
 Reach ImageReach(const State& s, const ImageContent& image, int frame, float x, float y);
+// The frame pixels a text, or its outline of `width` (0: the text itself), may touch.
+Area TextReach(const State& s, const FontPtr& font, std::string_view text, float x, float y,
+               int width);
 
 bool ImageDrawable(const ImageContent& image, int frame);
 
