@@ -179,9 +179,31 @@ void Uncovered(const raster::Area& area, size_t after, size_t to, std::vector<ra
   }
 }
 
-// Carries out the draws still waiting, in order. A large draw is carried out only where no
-// later one sets every pixel whatever was there: what it would leave elsewhere is never seen.
-void CarryOutWaiting() {
+bool SameArea(const raster::Area& a, const raster::Area& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// Carries out a draw of the frame's list within `within` only.
+void CarryOutWithin(const DrawCall& c, const raster::Area& within, const raster::Target& t) {
+  const raster::Area viewport = raster::ClsReach(c.setup.state).area;
+  const raster::Area clip = raster::Intersect(viewport, within);
+  if (clip.Empty()) return;
+  if (SameArea(clip, viewport)) {
+    CarryOut(c, F().cur, t);
+    return;
+  }
+  DrawCall part = c;  // the same draw, clipped
+  part.setup.state.vx = clip.x0;
+  part.setup.state.vy = clip.y0;
+  part.setup.state.vw = clip.x1 - clip.x0;
+  part.setup.state.vh = clip.y1 - clip.y0;
+  CarryOut(part, F().cur, t);
+}
+
+// Carries out the draws still waiting, in order, where the frame may change: `within`. A large
+// draw is carried out only where no later one sets every pixel whatever was there: what it
+// would leave elsewhere is never seen.
+void CarryOutWaiting(const raster::Area& within = kWholeFrame) {
   constexpr int kWorthCutting = 64 * 64;
   Frames& f = F();
   const size_t from = f.done, to = f.cur.calls.size();
@@ -191,25 +213,17 @@ void CarryOutWaiting() {
   std::vector<raster::Area> pieces;
   for (size_t i = from; i < to; ++i) {
     const DrawCall& c = f.cur.calls[i];
-    const raster::Area& a = f.reach[i].area;
+    const raster::Area a = raster::Intersect(f.reach[i].area, within);
     if (int64_t(a.x1 - a.x0) * (a.y1 - a.y0) < kWorthCutting) {
-      CarryOut(c, f.cur, t);
+      CarryOutWithin(c, within, t);
       continue;
     }
     Uncovered(a, i, to, &pieces);
-    if (pieces.size() == 1 && pieces[0].x0 == a.x0 && pieces[0].y0 == a.y0 &&
-        pieces[0].x1 == a.x1 && pieces[0].y1 == a.y1) {
-      CarryOut(c, f.cur, t);
+    if (pieces.size() == 1 && SameArea(pieces[0], a)) {
+      CarryOutWithin(c, within, t);
       continue;
     }
-    for (const raster::Area& p : pieces) {
-      DrawCall part = c;  // the same draw, clipped to the piece
-      part.setup.state.vx = p.x0;
-      part.setup.state.vy = p.y0;
-      part.setup.state.vw = p.x1 - p.x0;
-      part.setup.state.vh = p.y1 - p.y0;
-      CarryOut(part, f.cur, t);
-    }
+    for (const raster::Area& p : pieces) CarryOutWithin(c, p, t);
   }
 }
 
@@ -415,6 +429,7 @@ bool EndFrame() {
   Frames& f = F();
   bool changed = true;
   FrameArea area;
+  FrameArea redraw = kWholeFrame;  // where the draws waiting are carried out
   if (f.route == kRoutePlain || f.forceChange || f.handedOut) {
     area = kWholeFrame;
   } else if (f.cur.calls.empty()) {
@@ -428,11 +443,13 @@ bool EndFrame() {
     const Difference d = Compare(f.cur, f.reach, f.shown, f.shownReach);
     changed = !d.same;
     area = d.area;
+    // Untouched, the frame still holds the last one's pixels: they are right outside the area.
+    if (!f.touched) redraw = area;
   }
   f.changed = raster::Union(f.changed, area);
   // A frame equal to the one shown that was partly drawn already (it was read) is finished: it
   // comes to the same pixels.
-  if (changed || f.touched) CarryOutWaiting();
+  if (changed || f.touched) CarryOutWaiting(redraw);
   if (f.route == kRouteChecked) CompareWithPlainRoute();
   if (changed || !f.cur.calls.empty()) {
     std::swap(f.shown, f.cur);
