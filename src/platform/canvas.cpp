@@ -3,9 +3,11 @@
 // Nearly every frame of the game is the one before it (the picture screen changes about once a
 // second), so draws are recorded with the state they use and carried out only when the frame
 // ends or is read. A frame whose draws start from scratch and equal those of the frame shown
-// last is that frame again: it is neither drawn nor sent. A draw holds the image pixels it draws,
-// which never change (image.h): the same pixels are the same object, and other pixels another
-// object, which the lists compared hold, so its address cannot pass to other pixels meanwhile.
+// last is that frame again: it is neither drawn nor sent. One whose draws differ in a few of them
+// differs only where those reach: it is drawn, and sent, there alone. A draw holds the image
+// pixels it draws, which never change (image.h): the same pixels are the same object, and other
+// pixels another object, which the lists compared hold, so its address cannot pass to other
+// pixels meanwhile.
 #include "platform/canvas.h"
 
 #include <algorithm>
