@@ -24,7 +24,7 @@ struct StopScreen {};
 class FrameBackend : public plat::HeadlessBackend {
  public:
   bool timeStands = false;
-  void Present(const uint32_t*, int, int, bool) override {
+  void Present(const uint32_t*, int, int, const plat::FrameArea&) override {
     ++presentCount;
     if (onPresent) onPresent(*this);
   }

@@ -20,7 +20,7 @@ void BM_LookalikeCheckOfAPiecesPicture(benchmark::State& state) {
   }
   size_t twins = 0;
   for (auto _ : state) {
-    mediagen::LookalikeFinder finder(image->Frame(0), image->width, image->height);
+    mediagen::LookalikeFinder finder(image->Frame(0), image->Width(), image->Height());
     twins += finder.FindTwins(mediagen::PieceCuts(5)).size();
   }
   benchmark::DoNotOptimize(twins);

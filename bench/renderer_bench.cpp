@@ -11,20 +11,15 @@ namespace {
 
 // A picture with detail everywhere, so no path gets lucky with flat colour.
 plat::ImagePtr Picture(int w, int h, unsigned flags) {
-  auto img = std::make_shared<plat::Image>();
-  img->width = w;
-  img->height = h;
-  img->frames = 1;
-  img->flags = flags;
-  img->pixels.resize(size_t(w) * h);
+  std::vector<uint32_t> pixels(size_t(w) * h);
   uint32_t s = 12345;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       s = s * 1664525u + 1013904223u;
-      img->pixels[size_t(y) * w + x] =
+      pixels[size_t(y) * w + x] =
           0xFF000000u | (((x * 255 / w) & 255) << 16) | (((y * 255 / h) & 255) << 8) | (s >> 24);
     }
-  return img;
+  return std::make_shared<plat::Image>(w, h, 1, std::move(pixels), flags);
 }
 
 std::string SourceDir() {

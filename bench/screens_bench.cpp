@@ -1,7 +1,12 @@
 // One frame of each real screen, drawn by the game's own code on the headless backend with
 // presenting reduced to its callback (the frame is not copied anywhere); and the same frames'
-// recorded draw lists replayed through our renderer and through SDL2's software renderer (the
-// SDL2 line prints ours/sdl2, the ratio of the two times, and sdl2/ours).
+// recorded draw lists replayed through our renderer and through SDL2's software renderer, in two
+// ways: "sdl2_prepared" as SDL2 programmers draw such frames (what never changes, text lines
+// with their outlines and images at a fixed scale, made into textures once; opaque images
+// copied without blending), and "sdl2_per_glyph" drawing every glyph and every copy of an
+// outline every frame. Each SDL2 line prints sdl2/ours: its time over ours, how many times
+// faster ours is.
+// BM_Floor/MemcpyOfTheFrame: one copy of an 800x600 frame, the least any changed frame costs.
 //
 // Screens that redraw every frame (title, name entry, album, picture, options) run their own
 // loop; after a few frames to settle, each presented frame is one iteration. "Unchanged" frames
@@ -12,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -171,9 +177,10 @@ void ReplayOurs(benchmark::State& state, const Scene& scene) {
   state.counters["calls"] = double(frame.list.calls.size());
 }
 
+template <class Peer>
 void ReplaySdl(benchmark::State& state, const Scene& scene) {
   const bench::CapturedFrame frame = Record(scene);
-  bench::SdlReplay sdl(frame);
+  Peer sdl(frame);
   if (frame.list.calls.empty() || !sdl.ok()) {
     state.SkipWithError("nothing recorded, or no SDL software renderer");
     return;
@@ -183,9 +190,17 @@ void ReplaySdl(benchmark::State& state, const Scene& scene) {
   for (auto _ : state) sdl.Run();
   const double theirs = SecondsPerIteration(state, t0);
   const auto ours = OursSeconds().find(scene.name);
-  if (ours != OursSeconds().end() && theirs > 0) {
-    state.counters["ours/sdl2"] = ours->second / theirs;
+  if (ours != OursSeconds().end() && ours->second > 0)
     state.counters["sdl2/ours"] = theirs / ours->second;
+}
+
+void MemcpyOfTheFrame(benchmark::State& state) {
+  std::vector<uint32_t> from(size_t(plat::kFrameWidth) * plat::kFrameHeight, 0xFF102030u);
+  std::vector<uint32_t> to(from.size(), 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
   }
 }
 
@@ -208,10 +223,17 @@ void Register() {
     benchmark::RegisterBenchmark(("BM_Replay/" + name + "/ours").c_str(),
                                  [&scene](benchmark::State& s) { ReplayOurs(s, scene); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("BM_Replay/" + name + "/sdl2").c_str(),
-                                 [&scene](benchmark::State& s) { ReplaySdl(s, scene); })
+    benchmark::RegisterBenchmark(
+        ("BM_Replay/" + name + "/sdl2_prepared").c_str(),
+        [&scene](benchmark::State& s) { ReplaySdl<bench::SdlPreparedReplay>(s, scene); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(
+        ("BM_Replay/" + name + "/sdl2_per_glyph").c_str(),
+        [&scene](benchmark::State& s) { ReplaySdl<bench::SdlPerGlyphReplay>(s, scene); })
         ->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("BM_Floor/MemcpyOfTheFrame", MemcpyOfTheFrame)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 const int kRegistered = (Register(), 0);

@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kName = "incbin::fuzz.png";
 
 void CheckWhole(const plat::Image& img) {
-  FUZZ_CHECK(img.width > 0 && img.height > 0 && img.frames > 0);
-  FUZZ_CHECK(img.pixels.size() == size_t(img.width) * img.height * img.frames);
+  FUZZ_CHECK(img.Width() > 0 && img.Height() > 0 && img.FrameCount() > 0);
+  FUZZ_CHECK(img.Pixels().size() == size_t(img.Width()) * img.Height() * img.FrameCount());
 }
 
 // What masking leaves of a pixel of an image without alpha.
@@ -31,25 +31,25 @@ void CheckPng(const std::vector<uint8_t>& bytes) {
     return;
   }
   CheckWhole(*sheet);
-  FUZZ_CHECK(sheet->frames == 1 && sheet->flags == 0);
+  FUZZ_CHECK(sheet->FrameCount() == 1 && sheet->flags == 0);
   if (!sheet->hasAlpha) {
-    for (uint32_t px : sheet->pixels) FUZZ_CHECK(px >> 24 == 0xFF);
+    for (uint32_t px : sheet->Pixels()) FUZZ_CHECK(px >> 24 == 0xFF);
   }
 
   // Tiles of about a third of each side, masked and filtered as once a display is open.
-  const int w = std::max(1, sheet->width / 3), h = std::max(1, sheet->height / 3);
-  const int columns = sheet->width / w, count = columns * (sheet->height / h);
+  const int w = std::max(1, sheet->Width() / 3), h = std::max(1, sheet->Height() / 3);
+  const int columns = sheet->Width() / w, count = columns * (sheet->Height() / h);
   const unsigned flags = plat::kImageMasked | plat::kImageFiltered;
   const plat::ImagePtr strip = plat::LoadAnimImage(kName, w, h, 0, count, int(flags));
   FUZZ_CHECK(strip);
   CheckWhole(*strip);
-  FUZZ_CHECK(strip->width == w && strip->height == h && strip->frames == count);
+  FUZZ_CHECK(strip->Width() == w && strip->Height() == h && strip->FrameCount() == count);
   FUZZ_CHECK(strip->flags == flags && strip->hasAlpha == sheet->hasAlpha);
   for (int f = 0; f < count; ++f) {
     const int x0 = f % columns * w, y0 = f / columns * h;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        const uint32_t src = sheet->pixels[size_t(y0 + y) * sheet->width + x0 + x];
+        const uint32_t src = sheet->Pixels()[size_t(y0 + y) * sheet->Width() + x0 + x];
         FUZZ_CHECK(strip->Frame(f)[size_t(y) * w + x] == (sheet->hasAlpha ? src : Masked(src)));
       }
     }

@@ -692,7 +692,7 @@ TEST_F(AlbumGameTest, ThePromptClicksThenStartsAnewOrGoesOnWithTheSave) {
             // The prompt stands on the plain background; the title's last frame comes first.
             {[](HeadlessBackend& b) {
                return (At(b.lastFrame, 5, 5) & 0xFFFFFFu) ==
-                      (Shell.BackgroundImage->pixels[5 * plat::kFrameWidth + 5] & 0xFFFFFFu);
+                      (Shell.BackgroundImage->Pixels()[5 * plat::kFrameWidth + 5] & 0xFFFFFFu);
              },
              [&](HeadlessBackend& b) { b.Click(400, c.buttonY); }},
             {[&](HeadlessBackend& b) {

@@ -19,14 +19,7 @@ int Ch(uint32_t p, int shift) { return int((p >> shift) & 255); }
 
 plat::Image MakeImage(int w, int h, std::vector<uint32_t> pixels, unsigned flags = 0,
                       int frames = 1) {
-  plat::Image img;
-  img.width = w;
-  img.height = h;
-  img.frames = frames;
-  img.flags = flags;
-  img.hasAlpha = true;
-  img.pixels = std::move(pixels);
-  return img;
+  return plat::Image(w, h, frames, std::move(pixels), flags, true);
 }
 
 // Each pixel a different opaque colour, so any wrong source pixel shows.
@@ -180,7 +173,7 @@ TEST_F(CanvasTest, ScaleOneCopiesExactlyAndRoundsPositionsByPixelCentres) {
       for (int x = 0; x < 7; ++x) {
         int fx = c.left + x, fy = c.top + y;
         if (fx >= 0 && fy >= 0) {
-          ASSERT_EQ(Px(fx, fy), img.pixels[size_t(y) * 7 + x]);
+          ASSERT_EQ(Px(fx, fy), img.Pixels()[size_t(y) * 7 + x]);
         }
       }
     Box b = Changed();
@@ -207,7 +200,7 @@ TEST_F(CanvasTest, ScalingStartsAtTheTopLeftCorner) {
     EXPECT_EQ(b.x1, c.right);
     EXPECT_EQ(b.y1, c.bottom);
     if (c.sx >= 1 && c.sy >= 1) {
-      EXPECT_EQ(Px(10, 20), img.pixels[0]);  // the corner pixel stays in the corner
+      EXPECT_EQ(Px(10, 20), img.Pixels()[0]);  // the corner pixel stays in the corner
     }
   }
 }
@@ -247,9 +240,8 @@ TEST_F(CanvasTest, ShrunkFilteredImagesAreSmoothAndFollowPixelChanges) {
   for (int y = 100; y < 164; y += 7)
     for (int x = 100; x < 174; x += 5) ASSERT_NEAR(Ch(Px(x, y), 8), 128, 16) << x << "," << y;
 
-  // Changed pixels with a bumped version must not be drawn from stale levels.
-  std::fill(img.pixels.begin(), img.pixels.end(), 0xFFFF0000u);
-  img.version++;
+  // Changed pixels must not be drawn from stale levels.
+  img.ChangePixels([&](uint32_t* p) { std::fill(p, p + size_t(w) * h, 0xFFFF0000u); });
   plat::DrawImage(img, 100, 100);
   EXPECT_EQ(Px(130, 130), 0xFFFF0000u);
 }
@@ -321,8 +313,8 @@ TEST_F(CanvasTest, ViewportClipsDrawingAndClsWithoutMovingCoordinates) {
   EXPECT_EQ(cleared.y1, 139);
 
   plat::DrawImage(img, 90, 125);
-  EXPECT_EQ(Px(100, 125), img.pixels[10]);            // image pixel (10, 0) stays at x 100
-  EXPECT_EQ(Px(119, 139), img.pixels[14 * 30 + 29]);  // last visible row
+  EXPECT_EQ(Px(100, 125), img.Pixels()[10]);            // image pixel (10, 0) stays at x 100
+  EXPECT_EQ(Px(119, 139), img.Pixels()[14 * 30 + 29]);  // last visible row
   EXPECT_EQ(Px(99, 130), kBackground);
   EXPECT_EQ(Px(110, 140), kBackground);
   plat::SetScale(3, 3);
@@ -335,13 +327,13 @@ TEST_F(CanvasTest, ViewportClipsDrawingAndClsWithoutMovingCoordinates) {
 TEST_F(CanvasTest, ShapesPartlyOffTheFrameAreClipped) {
   const plat::Image img = Gradient(10, 10);
   plat::DrawImage(img, -5, -3);
-  EXPECT_EQ(Px(0, 0), img.pixels[3 * 10 + 5]);
-  EXPECT_EQ(Px(4, 6), img.pixels[9 * 10 + 9]);
+  EXPECT_EQ(Px(0, 0), img.Pixels()[3 * 10 + 5]);
+  EXPECT_EQ(Px(4, 6), img.Pixels()[9 * 10 + 9]);
   plat::DrawImage(img, 795, 595);
-  EXPECT_EQ(Px(799, 599), img.pixels[4 * 10 + 4]);
+  EXPECT_EQ(Px(799, 599), img.Pixels()[4 * 10 + 4]);
   plat::SetScale(2, 2);
   plat::DrawImage(img, -7, 590);
-  EXPECT_EQ(Px(0, 599), img.pixels[4 * 10 + 3]);  // frame x 0 is image x (0 + 7.5) / 2
+  EXPECT_EQ(Px(0, 599), img.Pixels()[4 * 10 + 3]);  // frame x 0 is image x (0 + 7.5) / 2
 
   // Far outside, huge or degenerate: no change, no crash.
   SetUp();
@@ -382,13 +374,13 @@ TEST_F(CanvasTest, GrabImageCopiesTheFrameOpaque) {
   plat::DrawImage(Gradient(20, 20), 50, 60);
   plat::ImagePtr shot = plat::GrabImage(45, 55, 30, 30);
   ASSERT_TRUE(shot);
-  EXPECT_EQ(shot->width, 30);
-  EXPECT_EQ(shot->height, 30);
-  EXPECT_EQ(shot->frames, 1);
+  EXPECT_EQ(shot->Width(), 30);
+  EXPECT_EQ(shot->Height(), 30);
+  EXPECT_EQ(shot->FrameCount(), 1);
   EXPECT_EQ(shot->flags, 0u);
   EXPECT_FALSE(shot->hasAlpha);
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x) ASSERT_EQ(shot->pixels[size_t(y) * 30 + x], Px(45 + x, 55 + y));
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(shot->Pixels()[size_t(y) * 30 + x], Px(45 + x, 55 + y));
 
   // Drawn back solid at the same place, it changes nothing.
   std::vector<uint32_t> before(FramePixels(), FramePixels() + kFrameWidth * kFrameHeight);
@@ -398,8 +390,8 @@ TEST_F(CanvasTest, GrabImageCopiesTheFrameOpaque) {
 
   plat::ImagePtr edge = plat::GrabImage(790, -5, 20, 10);
   ASSERT_TRUE(edge);
-  for (uint32_t p : edge->pixels) EXPECT_EQ(p >> 24, 0xFFu);
-  EXPECT_EQ(edge->pixels[5 * 20 + 0], Px(790, 0));
+  for (uint32_t p : edge->Pixels()) EXPECT_EQ(p >> 24, 0xFFu);
+  EXPECT_EQ(edge->Pixels()[5 * 20 + 0], Px(790, 0));
   EXPECT_FALSE(plat::GrabImage(0, 0, 0, 10));
 }
 

@@ -33,7 +33,7 @@ int TopStripChanged(const std::vector<uint32_t>& frame) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < plat::kFrameWidth; ++x) {
       const size_t i = size_t(y) * plat::kFrameWidth + x;
-      changed += (frame[i] & 0xFFFFFFu) != (title->pixels[i] & 0xFFFFFFu);
+      changed += (frame[i] & 0xFFFFFFu) != (title->Pixels()[i] & 0xFFFFFFu);
     }
   return changed;
 }

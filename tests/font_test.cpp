@@ -77,11 +77,7 @@ struct BlockFont {
       g.advance = s.advance;
       g.offsetX = s.offsetX;
       g.offsetY = s.offsetY;
-      auto img = std::make_shared<plat::Image>();
-      img->width = img->height = 2;
-      img->frames = 1;
-      img->pixels.assign(4, s.color);
-      g.image = img;
+      g.image = std::make_shared<plat::Image>(2, 2, 1, std::vector<uint32_t>(4, s.color));
     }
     return f;
   }
@@ -156,13 +152,13 @@ TEST_F(FontTest, DefaultFontCoversPrintableLatin1InHardPixelsAndIsUsedAfterReset
     EXPECT_EQ(g.image == nullptr, u == ' ' || u == 160) << u;  // every visible character has ink
     if (!g.image) continue;
     EXPECT_EQ(g.image->flags, 0u) << u;  // not filtered when scaled
-    for (uint32_t p : g.image->pixels)
+    for (uint32_t p : g.image->Pixels())
       ASSERT_TRUE(p >> 24 == 0 || p >> 24 == 255) << u << ": not smoothed";
   }
   // Distinct characters look different.
   auto look = [&](int u) {
     const plat::Glyph& g = f->glyphs[u];
-    return std::make_tuple(g.offsetX, g.offsetY, g.image->width, g.image->pixels);
+    return std::make_tuple(g.offsetX, g.offsetY, g.image->Width(), g.image->Pixels());
   };
   for (int a = 33; a <= 126; ++a)
     for (int b = a + 1; b <= 126; ++b) ASSERT_NE(look(a), look(b)) << char(a) << " and " << char(b);
@@ -196,7 +192,7 @@ TEST_F(FontFileTest, LoadsGlyphImagesAtThePixelSize) {
   ASSERT_TRUE(a.image);
   EXPECT_TRUE(a.image->flags & plat::kImageFiltered);
   bool partial = false;
-  for (uint32_t p : a.image->pixels) {
+  for (uint32_t p : a.image->Pixels()) {
     EXPECT_EQ(p & 0x00FFFFFFu, 0x00FFFFFFu);
     partial = partial || ((p >> 24) > 0 && (p >> 24) < 255);
   }
@@ -227,7 +223,7 @@ TEST_F(FontFileTest, GlyphsShareTheBaselineBelowTheAscenderLine) {
   ASSERT_TRUE(font_);
   auto bottom = [&](char c) {
     const plat::Glyph& g = font_->glyphs[uint8_t(c)];
-    return g.offsetY + g.image->height;
+    return g.offsetY + g.image->Height();
   };
   EXPECT_EQ(bottom('H'), bottom('x'));
   EXPECT_EQ(bottom('H'), bottom('E'));
@@ -246,9 +242,9 @@ TEST_F(FontFileTest, DrawnTextMatchesTheGlyphMetrics) {
   plat::DrawText("H", 100, 200);
   const plat::Glyph& h = font_->glyphs['H'];
   Box inked;  // of the glyph image's non-transparent pixels
-  for (int y = 0; y < h.image->height; ++y)
-    for (int x = 0; x < h.image->width; ++x)
-      if (h.image->pixels[size_t(y) * h.image->width + x] >> 24) {
+  for (int y = 0; y < h.image->Height(); ++y)
+    for (int x = 0; x < h.image->Width(); ++x)
+      if (h.image->Pixels()[size_t(y) * h.image->Width() + x] >> 24) {
         inked.x0 = std::min(inked.x0, x);
         inked.y0 = std::min(inked.y0, y);
         inked.x1 = std::max(inked.x1, x);
@@ -282,7 +278,7 @@ TEST_F(FontFileTest, HardStyleGivesUnfilteredTwoLevelGlyphs) {
   const plat::Glyph& g = hard->glyphs['O'];
   ASSERT_TRUE(g.image);
   EXPECT_FALSE(g.image->flags & plat::kImageFiltered);
-  for (uint32_t p : g.image->pixels) EXPECT_TRUE((p >> 24) == 0 || (p >> 24) == 255);
+  for (uint32_t p : g.image->Pixels()) EXPECT_TRUE((p >> 24) == 0 || (p >> 24) == 255);
 }
 
 TEST_F(FontFileTest, LoadsFromBuiltinFilesAndRejectsBadInput) {

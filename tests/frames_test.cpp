@@ -20,15 +20,10 @@ using Frame = std::vector<uint32_t>;
 
 // Each pixel a different colour, half of them see-through.
 Image Pattern(int w, int h, int frames, uint32_t seed) {
-  Image img;
-  img.width = w;
-  img.height = h;
-  img.frames = frames;
-  img.hasAlpha = true;
-  img.pixels.resize(size_t(w) * h * frames);
-  for (size_t i = 0; i < img.pixels.size(); ++i)
-    img.pixels[i] = (uint32_t(i) * 2654435761u + seed * 40503u) | ((i & 1) ? 0xFF000000u : 0);
-  return img;
+  std::vector<uint32_t> pixels(size_t(w) * h * frames);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (uint32_t(i) * 2654435761u + seed * 40503u) | ((i & 1) ? 0xFF000000u : 0);
+  return Image(w, h, frames, std::move(pixels), 0, true);
 }
 
 Frame Shown(const HeadlessBackend& hb) { return hb.lastFrame; }
@@ -150,13 +145,11 @@ TEST_F(FramesTest, EachChangeOfWhatAFrameShowsIsSent) {
          s.font = std::make_shared<Font>(*DefaultFont());
          s.font->glyphs['A'] = s.font->glyphs['X'];
        }},
-      {"pixels changed and the version bumped", [](Scene& s) {
-         s.strip->pixels[5] = 0xFF0000FFu;
-         s.strip->version++;
+      {"pixels changed", [](Scene& s) {
+         s.strip->ChangePixels([](uint32_t* p) { p[5] = 0xFF0000FFu; });
        }},
-      {"pixels resized and the version bumped", [](Scene& s) {
+      {"the image given other pixels of another size", [](Scene& s) {
          *s.strip = Pattern(22, 20, 2, 7);
-         s.strip->version++;
        }},
       {"flags", [](Scene& s) { s.strip->flags = kImageFiltered; }},
       {"another image in the same place in memory", [](Scene& s) {
@@ -179,6 +172,94 @@ TEST_F(FramesTest, EachChangeOfWhatAFrameShowsIsSent) {
     const Frame after = Shown(hb);
     EXPECT_NE(after, before) << c.name;
     EXPECT_EQ(after, DrawnPlainly([&] { s.Draw(); })) << c.name;
+  }
+}
+
+// A frame of a few draws at known places, for what a change of one of them sends.
+struct Layout {
+  void Draw() {
+    SetViewport(0, 0, kFrameWidth, kFrameHeight);
+    SetScale(1, 1);
+    SetColor(255, 255, 255);
+    if (clear) {
+      SetClsColor(0, 0, 40);
+      Cls();
+    }
+    SetBlend(kBlendSolid);
+    SetColor(200, rectG, 0);
+    DrawRect(rectX, 100, 40, 30);
+    SetBlend(kBlendAlpha);
+    SetColor(255, 255, 255);
+    DrawImage(*image, 500, imageY);
+    SetFont(nullptr);
+    SetScale(2, 2);
+    DrawText(text, 100, 400);
+    SetColor(outlineR, 0, 0);
+    DrawTextOutline("OUT", 400, 450, 2);
+    SetColor(255, 255, 255);
+    DrawText("OUT", 400, 450);
+    SetScale(1, 1);
+    if (extra) DrawRect(700, 500, 20, 20);
+  }
+
+  bool clear = true, extra = false;
+  float rectX = 100, imageY = 300;
+  int rectG = 0, outlineR = 200;
+  Text text = "AB";
+  ImagePtr image = std::make_shared<Image>(Pattern(30, 20, 1, 5));
+};
+
+TEST_F(FramesTest, WhatAFrameChangedIsAllThatIsSent) {
+  // The default font at scale 2: letters 12 pixels apart, 18 high; the outline 2 more a side.
+  struct Case {
+    const char* name;
+    std::function<void(Layout&)> before, after;
+    FrameArea within;  // where the changed draws were and are
+  };
+  const auto none = [](Layout&) {};
+  const Case cases[] = {
+      {"a rectangle moved", none, [](Layout& l) { l.rectX = 120; }, {100, 100, 160, 130}},
+      {"a rectangle's colour", none, [](Layout& l) { l.rectG = 50; }, {100, 100, 140, 130}},
+      {"an image moved", none, [](Layout& l) { l.imageY = 310; }, {500, 300, 530, 330}},
+      {"an image's pixels", none,
+       [](Layout& l) { l.image->ChangePixels([](uint32_t* p) { p[0] = 0xFF00FF00u; }); },
+       {500, 300, 530, 320}},
+      {"a text", none, [](Layout& l) { l.text = "AC"; }, {100, 400, 124, 418}},
+      {"a longer text", none, [](Layout& l) { l.text = "ABCD"; }, {100, 400, 148, 418}},
+      {"an outline's colour", none, [](Layout& l) { l.outlineR = 90; },
+       {397, 447, 439, 471}},
+      {"a draw added", none, [](Layout& l) { l.extra = true; }, {700, 500, 720, 520}},
+      {"a draw left out", [](Layout& l) { l.extra = true; }, [](Layout& l) { l.extra = false; },
+       {700, 500, 720, 520}},
+      {"drawn over the frame shown", none, [](Layout& l) { l.clear = false; },
+       {100, 100, 720, 520}},
+  };
+  for (const Case& c : cases) {
+    Layout l;
+    c.before(l);
+    l.Draw();
+    Flip();
+    l.Draw();
+    Flip();
+    c.after(l);
+    l.Draw();
+    Flip();
+    const FrameArea& sent = hb.lastChanged;
+    EXPECT_FALSE(sent.Empty()) << c.name;
+    EXPECT_TRUE(sent.x0 >= c.within.x0 && sent.y0 >= c.within.y0 && sent.x1 <= c.within.x1 &&
+                sent.y1 <= c.within.y1)
+        << c.name << ": sent " << sent.x0 << "," << sent.y0 << " to " << sent.x1 << ","
+        << sent.y1;
+    // And what is shown, sent only in part, is the whole frame.
+    Layout plain;
+    c.before(plain);
+    plain.image = l.image;
+    const Frame expected = DrawnPlainly([&] {
+      plain.Draw();
+      c.after(plain);
+      plain.Draw();
+    });
+    EXPECT_EQ(Shown(hb), expected) << c.name;
   }
 }
 
@@ -247,6 +328,36 @@ TEST_F(FramesTest, AnImageGoneBeforeTheFrameEndsIsDrawnAsItWas) {
   EXPECT_EQ(Shown(hb), expected);
 }
 
+TEST_F(FramesTest, AnImageChangedAfterADrawIsDrawnThereAsItWasAtTheDraw) {
+  // Then drawn again as it is now, as drawing at once does.
+  struct Case {
+    const char* name;
+    std::function<void(Image&)> change;
+  };
+  const Case cases[] = {
+      {"pixels changed", [](Image& img) {
+         img.ChangePixels([](uint32_t* p) { std::fill(p, p + 30 * 20, 0xFFFF0000u); });
+       }},
+      {"given other pixels", [](Image& img) { img = Pattern(20, 30, 1, 8); }},
+      {"moved into another image that goes", [](Image& img) { Image taken = std::move(img); }},
+  };
+  for (const Case& c : cases) {
+    auto draw = [&] {
+      Image img = Pattern(30, 20, 1, 3);
+      SetClsColor(0, 0, 0);
+      Cls();
+      SetBlend(kBlendAlpha);
+      DrawImage(img, 50, 50);
+      c.change(img);
+      DrawImage(img, 150, 50);
+    };
+    const Frame expected = DrawnPlainly(draw);
+    draw();
+    Flip();
+    EXPECT_EQ(Shown(hb), expected) << c.name;
+  }
+}
+
 TEST_F(FramesTest, ReadingTheFrameSeesEveryDrawSoFar) {
   SetBlend(kBlendSolid);
   SetClsColor(0, 0, 0);
@@ -254,8 +365,8 @@ TEST_F(FramesTest, ReadingTheFrameSeesEveryDrawSoFar) {
   SetColor(255, 0, 0);
   DrawRect(0, 0, 10, 10);
   ImagePtr grab = GrabImage(0, 0, 20, 20);
-  EXPECT_EQ(grab->pixels[0], 0xFFFF0000u);
-  EXPECT_EQ(grab->pixels[15], 0xFF000000u);
+  EXPECT_EQ(grab->Pixels()[0], 0xFFFF0000u);
+  EXPECT_EQ(grab->Pixels()[15], 0xFF000000u);
   SetColor(0, 255, 0);
   DrawRect(10, 0, 10, 10);
   EXPECT_EQ(FramePixels()[0], 0xFFFF0000u);

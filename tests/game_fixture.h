@@ -51,6 +51,8 @@ class GameTest : public HeadlessTest {
     EXPECT_EQ(check.pixelsDiffering, 0)
         << "the fast route's frames differ from the plain route's, first in frame "
         << check.firstDifferingFrame << " (by up to " << check.maxDifference << ")";
+    EXPECT_EQ(check.pixelsChangedOutside, 0)
+        << "frames changed outside the area sent, first in present " << check.firstAreaMissing;
     plat::SetRenderRoute(plat::kRouteFast);
     plat::ResetFileFailures();
     plat::ReleaseLock();
@@ -158,7 +160,7 @@ class GameTest : public HeadlessTest {
   // The menu-like screens stand on the plain background; the title has its own picture.
   static bool OnBackground(const std::vector<uint32_t>& frame) {
     const size_t at = 5 * plat::kFrameWidth + 5;
-    return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->pixels[at] & 0xFFFFFFu);
+    return (frame[at] & 0xFFFFFFu) == (Shell.BackgroundImage->Pixels()[at] & 0xFFFFFFu);
   }
   static bool OnTitle(plat::HeadlessBackend& b) {
     return Waiting(b) && !OnBackground(b.lastFrame) && !InAlbum(b);

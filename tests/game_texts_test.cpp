@@ -25,8 +25,8 @@ class GameTextsTest : public GameTest {
     hb.onPresent = [this](plat::HeadlessBackend& b) {
       const plat::DrawList& l = plat::LastFrameDraws();
       for (const plat::DrawCall& c : l.calls) {
-        if (c.kind == plat::kDrawTextOutline) outlined.insert(l.TextOf(c));
-        if (c.kind == plat::kDrawText) filled.insert(l.TextOf(c));
+        if (c.setup.kind == plat::kDrawTextOutline) outlined.insert(l.TextOf(c));
+        if (c.setup.kind == plat::kDrawText) filled.insert(l.TextOf(c));
       }
       if (act) act(b, ++frame);
     };
@@ -127,6 +127,8 @@ TEST_F(GameTextsTest, EveryTextTheGameDrawsIsTheSameByBothRoutes) {
   const plat::RouteCheck& check = plat::RouteCheckResult();
   EXPECT_GT(check.frames, 100);  // the routes were really compared
   EXPECT_EQ(check.pixelsDiffering, 0);
+  EXPECT_GT(check.areasTaken, 100);  // and the areas sent checked
+  EXPECT_EQ(check.pixelsChangedOutside, 0);
   std::cout << "[ texts    ] " << outlined.size() << " outlined and " << filled.size()
             << " other texts over " << check.frames << " frames, "
             << (check.pixelsDiffering == 0 ? "every frame the same by both routes"

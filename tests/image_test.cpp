@@ -260,11 +260,11 @@ TEST_F(ImageTest, EveryColourTypeDecodesToTheSamePixels) {
     ASSERT_EQ(m.png[28], c.interlace ? 1 : 0);  // the header's interlace method
     plat::ImagePtr img = plat::LoadImage(Builtin(m.png), 0);
     ASSERT_NE(img, nullptr) << plat::ImageFailureReason();
-    EXPECT_EQ(img->width, 9);
-    EXPECT_EQ(img->height, 7);
-    EXPECT_EQ(img->frames, 1);
+    EXPECT_EQ(img->Width(), 9);
+    EXPECT_EQ(img->Height(), 7);
+    EXPECT_EQ(img->FrameCount(), 1);
     EXPECT_EQ(img->hasAlpha, m.hasAlpha);
-    EXPECT_EQ(img->pixels, m.expected);
+    EXPECT_EQ(img->Pixels(), m.expected);
   }
 }
 
@@ -278,7 +278,7 @@ TEST_F(ImageTest, LoadsFromDisk) {
   plat::ImagePtr img = plat::LoadImage(path, 0);
   std::filesystem::remove_all(tmpl);
   ASSERT_NE(img, nullptr) << plat::ImageFailureReason();
-  EXPECT_EQ(img->pixels, m.expected);
+  EXPECT_EQ(img->Pixels(), m.expected);
 }
 
 // ---- flags ------------------------------------------------------------------------------
@@ -305,7 +305,7 @@ TEST_F(ImageTest, MaskedMakesPureBlackTransparentOnlyWithoutAlpha) {
   for (const Case& c : cases) {
     plat::ImagePtr img = plat::LoadImage(c.name, c.flags);
     ASSERT_NE(img, nullptr) << c.what;
-    EXPECT_EQ(img->pixels, c.expected) << c.what;
+    EXPECT_EQ(img->Pixels(), c.expected) << c.what;
     EXPECT_EQ(img->flags, unsigned(c.flags)) << c.what;
   }
 
@@ -321,8 +321,8 @@ TEST_F(ImageTest, MaskedMakesPureBlackTransparentOnlyWithoutAlpha) {
   plat::ImagePtr withTrns = plat::LoadImage(Builtin(EncodePng(d)), plat::kImageMasked);
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(withTrns, nullptr);
-  EXPECT_EQ(plain->pixels[0], 0x00000000u);
-  EXPECT_EQ(withTrns->pixels[0], 0xFF000000u);
+  EXPECT_EQ(plain->Pixels()[0], 0x00000000u);
+  EXPECT_EQ(withTrns->Pixels()[0], 0xFF000000u);
 }
 
 TEST_F(ImageTest, DefaultFlagsApplyWhenAskedFor) {
@@ -330,17 +330,17 @@ TEST_F(ImageTest, DefaultFlagsApplyWhenAskedFor) {
   plat::ImagePtr before = plat::LoadImage(name);
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(before->flags, 0u);
-  EXPECT_EQ(before->pixels[0], 0xFF000000u);
+  EXPECT_EQ(before->Pixels()[0], 0xFF000000u);
 
   plat::SetDefaultImageFlags(plat::kImageMasked | plat::kImageFiltered);
   plat::ImagePtr after = plat::LoadImage(name, plat::kDefaultImageFlags);
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->flags, unsigned(plat::kImageMasked | plat::kImageFiltered));
-  EXPECT_EQ(after->pixels[0], 0x00000000u);
+  EXPECT_EQ(after->Pixels()[0], 0x00000000u);
   plat::ImagePtr explicitNone = plat::LoadImage(name, 0);
   ASSERT_NE(explicitNone, nullptr);
   EXPECT_EQ(explicitNone->flags, 0u);
-  EXPECT_EQ(explicitNone->pixels[0], 0xFF000000u);
+  EXPECT_EQ(explicitNone->Pixels()[0], 0xFF000000u);
 
   plat::ImagePtr created = plat::CreateImage(2, 2);
   ASSERT_NE(created, nullptr);
@@ -350,12 +350,12 @@ TEST_F(ImageTest, DefaultFlagsApplyWhenAskedFor) {
 TEST_F(ImageTest, CreateImageIsTransparentBlack) {
   plat::ImagePtr img = plat::CreateImage(5, 3, 4, plat::kImageFiltered);
   ASSERT_NE(img, nullptr);
-  EXPECT_EQ(img->width, 5);
-  EXPECT_EQ(img->height, 3);
-  EXPECT_EQ(img->frames, 4);
+  EXPECT_EQ(img->Width(), 5);
+  EXPECT_EQ(img->Height(), 3);
+  EXPECT_EQ(img->FrameCount(), 4);
   EXPECT_EQ(img->flags, unsigned(plat::kImageFiltered));
   EXPECT_FALSE(img->hasAlpha);
-  EXPECT_EQ(img->pixels, std::vector<uint32_t>(5 * 3 * 4, 0u));
+  EXPECT_EQ(img->Pixels(), std::vector<uint32_t>(5 * 3 * 4, 0u));
 
   for (auto [w, h, f] : {std::tuple{0, 3, 1}, {5, -1, 1}, {5, 3, 0}, {1 << 20, 1 << 20, 1}}) {
     EXPECT_EQ(plat::CreateImage(w, h, f), nullptr) << w << "x" << h << "x" << f;
@@ -393,11 +393,11 @@ TEST_F(ImageStripTest, CutsFramesRowByRow) {
   for (auto [first, count] : ranges) {
     plat::ImagePtr img = plat::LoadAnimImage(name_, kFw, kFh, first, count, plat::kImageMasked);
     ASSERT_NE(img, nullptr) << first << "+" << count << ": " << plat::ImageFailureReason();
-    EXPECT_EQ(img->width, kFw);
-    EXPECT_EQ(img->height, kFh);
-    EXPECT_EQ(img->frames, count);
+    EXPECT_EQ(img->Width(), kFw);
+    EXPECT_EQ(img->Height(), kFh);
+    EXPECT_EQ(img->FrameCount(), count);
     EXPECT_EQ(img->flags, unsigned(plat::kImageMasked));
-    ASSERT_EQ(img->pixels.size(), size_t(count) * kFw * kFh);
+    ASSERT_EQ(img->Pixels().size(), size_t(count) * kFw * kFh);
     for (int f = 0; f < count; ++f) {
       for (int y = 0; y < kFh; ++y) {
         for (int x = 0; x < kFw; ++x) {
@@ -505,8 +505,8 @@ TEST_F(ImageTest, AFileAsSmallAsZlibCanMakeItStillLoads) {
   ASSERT_LT(png.size(), 2048u * 2049 / 1000);
   plat::ImagePtr img = plat::LoadImage(Builtin(png), 0);
   ASSERT_NE(img, nullptr) << plat::ImageFailureReason();
-  EXPECT_EQ(img->width, 2048);
-  EXPECT_EQ(img->pixels[2048 * 2048 - 1], 0xFF000000u);
+  EXPECT_EQ(img->Width(), 2048);
+  EXPECT_EQ(img->Pixels()[2048 * 2048 - 1], 0xFF000000u);
 }
 
 // Bytes of address space the process holds now.
@@ -566,7 +566,7 @@ TEST_F(ImageTest, DamagedBytesNeverCrash) {
         EXPECT_FALSE(plat::ImageFailureReason().empty()) << "byte " << i;
       } else {
         // Only damage to an ancillary chunk may pass; the picture is then whole.
-        EXPECT_EQ(img->pixels.size(), size_t(img->width) * img->height) << "byte " << i;
+        EXPECT_EQ(img->Pixels().size(), size_t(img->Width()) * img->Height()) << "byte " << i;
       }
     }
   }

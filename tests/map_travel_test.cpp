@@ -66,7 +66,7 @@ class MapTravelTest : public SequenceTest {
           walked = x >= Game.MapX1[r] && x < Game.MapX2[r] && y >= Game.MapY1[r] &&
                    y < Game.MapY2[r];
         const plat::Image& src = walked ? *marked_ : *plain_;
-        px[y * plat::kFrameWidth + x] = 0xFF000000u | src.pixels[y * plat::kFrameWidth + x];
+        px[y * plat::kFrameWidth + x] = 0xFF000000u | src.Pixels()[y * plat::kFrameWidth + x];
       }
     }
     return WithLines(lines);

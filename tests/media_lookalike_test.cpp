@@ -263,7 +263,7 @@ TEST_P(PiecesPictureTest, NoCutSquareLooksLikeAnotherSquare) {
       plat::LoadImage("incbin::data/pics/bild" + std::to_string(picture + 1) + "a.png",
                       plat::kImageMasked | plat::kImageFiltered);
   ASSERT_TRUE(image) << plat::ImageFailureReason();
-  LookalikeFinder finder(image->Frame(0), image->width, image->height);
+  LookalikeFinder finder(image->Frame(0), image->Width(), image->Height());
   // Every 5th pixel of the squares the game cuts: the 50x50 square at the middle of a piece
   // (a piece is 50 + 2m pixels wide, its left edge at 15 - m to 305 - m).
   std::vector<Twin> twins = finder.FindTwins(mediagen::PieceCuts(5));

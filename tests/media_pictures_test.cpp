@@ -66,14 +66,15 @@ TEST_F(MediaPicturesTest, AlteredCopiesDifferOnlyInsideTheItemRectangles) {
     if (i % 4 == 3) continue;
     plat::ImagePtr a = Picture(i, 'a'), b = Picture(i, 'b');
     ASSERT_TRUE(a && b) << i;
-    ASSERT_EQ(a->width, 370);
-    ASSERT_EQ(b->height, 320);
+    ASSERT_EQ(a->Width(), 370);
+    ASSERT_EQ(b->Height(), 320);
     int outside = 0;
     for (int y = 0; y < 320; ++y)
       for (int x = 0; x < 370; ++x) {
         bool inItem = false;
         for (const Rect& r : items[i]) inItem |= Inside(r, x, y);
-        if (!inItem && a->pixels[size_t(y) * 370 + x] != b->pixels[size_t(y) * 370 + x]) ++outside;
+        if (!inItem && a->Pixels()[size_t(y) * 370 + x] != b->Pixels()[size_t(y) * 370 + x])
+          ++outside;
       }
     EXPECT_EQ(outside, 0) << "picture " << i;
   }
@@ -89,7 +90,7 @@ TEST_F(MediaPicturesTest, EachItemRectangleHoldsAClearChangeFillingMostOfIt) {
       int changed = 0, minX = r.x2, maxX = -1, minY = r.y2, maxY = -1;
       for (int y = r.y1; y < r.y2; ++y)
         for (int x = r.x1; x < r.x2; ++x)
-          if (Distance(a->pixels[size_t(y) * 370 + x], b->pixels[size_t(y) * 370 + x]) >=
+          if (Distance(a->Pixels()[size_t(y) * 370 + x], b->Pixels()[size_t(y) * 370 + x]) >=
               kVisibleDistance) {
             ++changed;
             minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -111,7 +112,7 @@ TEST_F(MediaPicturesTest, PiecesPicturesHaveNoFlatAreaAPieceCouldHideIn) {
       for (int x0 = 0; x0 + 50 <= 370; x0 += 10) {
         std::map<uint32_t, int> counts;
         for (int y = y0; y < y0 + 50; ++y)
-          for (int x = x0; x < x0 + 50; ++x) ++counts[a->pixels[size_t(y) * 370 + x]];
+          for (int x = x0; x < x0 + 50; ++x) ++counts[a->Pixels()[size_t(y) * 370 + x]];
         int most = 0;
         for (auto& [colour, n] : counts) most = std::max(most, n);
         ASSERT_LT(most * 100, 2500 * 50)
@@ -132,7 +133,7 @@ TEST_F(MediaPicturesTest, NoPureBlackThatMaskingWouldTurnTransparent) {
     plat::ImagePtr img = plat::LoadImage("incbin::" + name, 0);
     ASSERT_TRUE(img) << name;
     int black = 0;
-    for (uint32_t p : img->pixels) black += (p & 0xFFFFFFu) == 0;
+    for (uint32_t p : img->Pixels()) black += (p & 0xFFFFFFu) == 0;
     EXPECT_EQ(black, 0) << name;
   }
 }

@@ -352,7 +352,7 @@ class ScriptedSdl : public plat::Backend {
   }
   void CloseWindow() override { sdl_.CloseWindow(); }
   const std::string& error() const override { return sdl_.error(); }
-  void Present(const uint32_t* pixels, int w, int h, bool changed) override {
+  void Present(const uint32_t* pixels, int w, int h, const plat::FrameArea& changed) override {
     sdl_.Present(pixels, w, h, changed);
     ++presents;
     if (onPresent) onPresent(presents);

@@ -284,8 +284,8 @@ TEST_F(PictureTest, TheRightCopyShowsPictureBOnlyInsideTheItems) {
       for (int j = 0; j < ItemsPerPicture; ++j)
         inItem = inItem || (Game.ItemX1[p][j] <= x && x < Game.ItemX2[p][j] &&
                             Game.ItemY1[p][j] <= y && y < Game.ItemY2[p][j]);
-      const uint32_t av = a->pixels[size_t(y) * kPictureW + x] | 0xFF000000u;
-      const uint32_t bv = bImg->pixels[size_t(y) * kPictureW + x] | 0xFF000000u;
+      const uint32_t av = a->Pixels()[size_t(y) * kPictureW + x] | 0xFF000000u;
+      const uint32_t bv = bImg->Pixels()[size_t(y) * kPictureW + x] | 0xFF000000u;
       ASSERT_EQ(f[size_t(y + kPictureY) * kW + x + kLeftPictureX], av) << x << "," << y;
       ASSERT_EQ(f[size_t(y + kPictureY) * kW + x + kRightPictureX], inItem ? bv : av)
           << x << "," << y;
@@ -310,7 +310,7 @@ TEST_F(PictureTest, ThePiecesPanelShowsEachPieceAtItsSpot) {
     for (int dy = 0; dy < side; ++dy)
       for (int dx = 0; dx < side; ++dx)
         expect[size_t(sy + dy) * kW + sx + dx] =
-            a->pixels[size_t(Game.ItemY1[p][j] + dy) * kPictureW + Game.ItemX1[p][j] + dx] |
+            a->Pixels()[size_t(Game.ItemY1[p][j] + dy) * kPictureW + Game.ItemX1[p][j] + dx] |
             0xFF000000u;
   }
   // The whole white right-hand frame: pieces at their spots, white around them.

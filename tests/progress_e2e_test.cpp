@@ -154,12 +154,12 @@ TEST_P(MissingSaveGameTest, MeansNoPlayerChosenAndPlayGameAsksForANewOne) {
   // No greeting: where it would stand, the title shows its own picture.
   plat::ImagePtr picture = plat::LoadImage("incbin::data/screens/titlescreen.png");
   ASSERT_TRUE(picture);
-  ASSERT_EQ(title.size(), picture->pixels.size());
+  ASSERT_EQ(title.size(), picture->Pixels().size());
   int differing = 0;
   for (int y = 35; y < 110; ++y)
     for (int x = 200; x < 600; ++x) {
       const size_t i = size_t(y) * plat::kFrameWidth + x;
-      differing += (title[i] & 0xFFFFFFu) != (picture->pixels[i] & 0xFFFFFFu);
+      differing += (title[i] & 0xFFFFFFu) != (picture->Pixels()[i] & 0xFFFFFFu);
     }
   EXPECT_EQ(differing, 0);
 }

@@ -20,21 +20,15 @@ using plat::kFrameWidth;
 const char kFontPath[] = QV_SOURCE_DIR "/assets/font/PTN77F.ttf";
 
 plat::ImagePtr MakeImage(int w, int h, int frames, unsigned flags, bool opaque, uint32_t seed) {
-  auto img = std::make_shared<plat::Image>();
-  img->width = w;
-  img->height = h;
-  img->frames = frames;
-  img->flags = flags;
-  img->hasAlpha = !opaque;
   std::mt19937 rng(seed);
-  img->pixels.resize(size_t(w) * h * frames);
-  for (uint32_t& p : img->pixels) {
+  std::vector<uint32_t> pixels(size_t(w) * h * frames);
+  for (uint32_t& p : pixels) {
     p = rng();
     if (opaque) p |= 0xFF000000u;
     else if (p >> 30 == 0) p &= 0x00FFFFFFu;  // some wholly see-through
     else if (p >> 30 == 1) p |= 0xFF000000u;  // some wholly opaque
   }
-  return img;
+  return std::make_shared<plat::Image>(w, h, frames, std::move(pixels), flags, !opaque);
 }
 
 // Draws `draw` by one route and returns the frame; what the routes keep stays between calls.
@@ -102,7 +96,7 @@ TEST_F(RenderRoutesTest, RandomScenesDrawTheSameByBothRoutes) {
       const float y = float(pick(700) - 100) + (pick(2) ? 0.0f : pick(8) / 8.0f);
       const int what = pick(6);
       const plat::ImagePtr img = images[size_t(pick(int(images.size())))];
-      const int frame = pick(img->frames);
+      const int frame = pick(img->FrameCount());
       const char* text = texts[pick(3)];
       const int width = 1 + pick(3);
       const float w = float(10 + pick(500)), h = float(10 + pick(400));
@@ -156,7 +150,10 @@ TEST_F(RenderRoutesTest, AnOutlineIsExactlyItsCopies) {
   for (plat::Glyph& gl : tinted->glyphs)
     if (gl.image) {
       gl.image = std::make_shared<plat::Image>(*gl.image);
-      for (uint32_t& p : gl.image->pixels) p &= 0xFF80FFFFu;
+      const size_t n = gl.image->Pixels().size();
+      gl.image->ChangePixels([n](uint32_t* px) {
+        for (size_t i = 0; i < n; ++i) px[i] &= 0xFF80FFFFu;
+      });
     }
   struct Case {
     const char* name;

@@ -242,6 +242,30 @@ TEST(SdlBackendTest, AFrameLikeTheOneShownIsNotSentAgain) {
   EXPECT_EQ(frames.Sent(), 2);
 }
 
+TEST(SdlBackendTest, OnlyThePartOfAFrameThatChangedIsCopiedToTheWindow) {
+  SdlSession sdl("offscreen");
+  SDL_Window* w = ShowQuarters(0);
+  ASSERT_NE(w, nullptr);
+  SDL_Surface* s = SDL_GetWindowSurface(w);
+  ASSERT_NE(s, nullptr);
+  // Frames drawn from scratch, as the game's are, so the next one can tell what it changed.
+  Cls();
+  DrawQuarters();
+  Flip();
+  // A mark on the surface that no frame holds: a copy of more than what changed wipes it.
+  const Uint32 mark = SDL_MapRGB(s->format, 255, 0, 255);
+  std::memcpy(static_cast<Uint8*>(s->pixels) + 300 * s->pitch + 10 * 4, &mark, 4);
+  Cls();
+  DrawQuarters();
+  SetColor(10, 20, 30);
+  DrawRect(390, 290, 20, 20);  // across the four quarters
+  Flip();
+  EXPECT_EQ(SurfacePixel(s, 10, 300), 0xFF00FFu);
+  for (int y = 280; y < 320; ++y)
+    for (int x = 380; x < 420; ++x)
+      ASSERT_EQ(SurfacePixel(s, x, y), FramePixels()[y * 800 + x] & 0xFFFFFFu) << x << "," << y;
+}
+
 struct SurfaceCase {
   const char* name;
   int width, height;  // the window's new size

@@ -151,8 +151,8 @@ TEST(ShellStartTest, InitialisationCreatesTheTablesEmpty) {
   // Loaded before any display: neither masked nor filtered.
   EXPECT_EQ(Shell.BackgroundImage->flags, 0u);
   EXPECT_EQ(Shell.ButtonImage->flags, 0u);
-  EXPECT_EQ(Shell.ButtonImage->width, 200);
-  EXPECT_EQ(Shell.ButtonImage->height, 50);
+  EXPECT_EQ(Shell.ButtonImage->Width(), 200);
+  EXPECT_EQ(Shell.ButtonImage->Height(), 50);
   plat::ShutdownPlatform();
   plat::UseBackend(nullptr);
 }

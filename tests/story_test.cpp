@@ -28,7 +28,7 @@ double DistanceToBackdrop(const Frame& frame, const plat::Image& backdrop) {
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
       uint32_t f = frame[size_t(y) * 800 + x];
-      uint32_t b = backdrop.pixels[size_t(y / 2) * 400 + x / 2];
+      uint32_t b = backdrop.Pixels()[size_t(y / 2) * 400 + x / 2];
       for (int shift : {0, 8, 16}) sum += std::abs(int((f >> shift) & 255) - int((b >> shift) & 255));
     }
   }
@@ -102,7 +102,7 @@ TEST_F(StoryTest, TheIntroShowsTheAtticTheTwoLineFramesAndTheLetterOverTheLastOn
   ASSERT_TRUE(letter);
   int clear = 0, opaque = 0;
   for (size_t i = 0; i < frames[3].size(); ++i) {
-    uint32_t p = letter->pixels[i];
+    uint32_t p = letter->Pixels()[i];
     if (p >> 24 == 0) {
       ++clear;
       ASSERT_EQ(frames[3][i] & 0xFFFFFFu, frames[2][i] & 0xFFFFFFu) << i;

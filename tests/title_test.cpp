@@ -228,7 +228,8 @@ TEST_F(TitleTest, AMissingLogoLeavesTheTitleWithoutIt) {
   int changed = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) {
-      bool inLogo = x >= 580 && x < 580 + shipped->width && y >= 500 && y < 500 + shipped->height;
+      bool inLogo =
+          x >= 580 && x < 580 + shipped->Width() && y >= 500 && y < 500 + shipped->Height();
       size_t i = size_t(y) * 800 + x;
       if (!inLogo) ASSERT_EQ(frames[0][i], without[i]) << x << "," << y;
       else if (frames[0][i] != without[i]) ++changed;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/canvas.h"
+
 namespace plat {
 
 class Backend {
@@ -23,11 +25,12 @@ class Backend {
   virtual bool OpenWindow(int width, int height, bool fullscreen, const std::string& title) = 0;
   virtual void CloseWindow() = 0;
   virtual const std::string& error() const = 0;
-  // Shows a frame of 0xFFRRGGBB pixels, row by row; called once per presented frame. `changed`
-  // false: the pixels are those of the last call, and the display need not be touched. The
-  // pixels stay readable after the call (they are the canvas's frame), so a display that loses
-  // its picture can show them again.
-  virtual void Present(const uint32_t* pixels, int width, int height, bool changed) = 0;
+  // Shows a frame of 0xFFRRGGBB pixels, row by row; called once per presented frame. Outside
+  // `changed` the pixels are those of the last call, and where it is empty the display need not
+  // be touched. The pixels stay readable after the call (they are the canvas's frame), so a
+  // display that loses its picture can show them again.
+  virtual void Present(const uint32_t* pixels, int width, int height,
+                       const FrameArea& changed) = 0;
   virtual void SetPointerVisible(bool visible) = 0;
 
   // Processes pending window messages, feeding the Post* functions of input.h.

@@ -1,5 +1,7 @@
 #include "platform/backend_headless.h"
 
+#include <algorithm>
+
 #include "platform/input.h"
 
 namespace plat {
@@ -40,13 +42,21 @@ bool HeadlessBackend::OpenWindow(int width, int height, bool fs, const std::stri
   return true;
 }
 
-void HeadlessBackend::Present(const uint32_t* pixels, int width, int height, bool changed) {
+void HeadlessBackend::Present(const uint32_t* pixels, int width, int height,
+                              const FrameArea& changed) {
   if (!windowOpen) return;
-  // An unchanged frame is what lastFrame holds already.
-  if (changed || width != frameWidth || height != frameHeight) {
+  lastChanged = changed;
+  if (width != frameWidth || height != frameHeight) {
     lastFrame.assign(pixels, pixels + size_t(width) * height);
     frameWidth = width;
     frameHeight = height;
+    lastChanged = FrameArea{0, 0, width, height};
+    ++changedPresentCount;
+  } else if (!changed.Empty()) {
+    const int x0 = std::max(changed.x0, 0), x1 = std::min(changed.x1, width);
+    for (int y = std::max(changed.y0, 0); y < std::min(changed.y1, height) && x0 < x1; ++y)
+      std::copy(pixels + size_t(y) * width + x0, pixels + size_t(y) * width + x1,
+                lastFrame.begin() + ptrdiff_t(size_t(y) * width + x0));
     ++changedPresentCount;
   }
   ++presentCount;

@@ -39,7 +39,8 @@ class HeadlessBackend : public Backend {
   int openCount = 0;
   int presentCount = 0;             // every present, changed or not
   int changedPresentCount = 0;      // those whose pixels changed
-  std::vector<uint32_t> lastFrame;  // the last presented frame
+  std::vector<uint32_t> lastFrame;  // the last presented frame, as a display shows it
+  FrameArea lastChanged;            // what the last present changed of it
   int frameWidth = 0, frameHeight = 0;
   bool pointerVisible = false;
 
@@ -64,7 +65,8 @@ class HeadlessBackend : public Backend {
   bool OpenWindow(int width, int height, bool fullscreen, const std::string& title) override;
   void CloseWindow() override { windowOpen = false; }
   const std::string& error() const override { return error_; }
-  void Present(const uint32_t* pixels, int width, int height, bool changed) override;
+  // Copies only the part that changed, as a real display does.
+  void Present(const uint32_t* pixels, int width, int height, const FrameArea& changed) override;
   void SetPointerVisible(bool visible) override { pointerVisible = visible; }
   void PumpEvents() override;
   void WaitEvents(int milliseconds) override;

@@ -90,8 +90,9 @@ bool SameLayoutAsFrame(const SDL_Surface* s) {
          s->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
-// QUORVANE_PRESENT_LOG=path: one line per present (wall-clock microseconds, 1 when the frame
-// changed) for scripts/bench to time the start-up and follow the screens.
+// QUORVANE_PRESENT_LOG=path: one line per present as it ends (wall-clock microseconds, 1 when the
+// frame changed, the processor time of the presenting thread so far in microseconds) for
+// scripts/bench to time the start-up, follow the screens and cost the frames.
 class PresentLog {
  public:
   PresentLog() {
@@ -102,10 +103,11 @@ class PresentLog {
   }
   void Note(bool changed) {
     if (!file_) return;
-    timespec ts;
+    timespec ts, cpu;
     clock_gettime(CLOCK_REALTIME, &ts);
-    std::fprintf(file_, "%lld %d\n", (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000,
-                 changed ? 1 : 0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(file_, "%lld %d %lld\n", (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000,
+                 changed ? 1 : 0, (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000);
     std::fflush(file_);
   }
 
@@ -199,11 +201,12 @@ class SdlBackend : public Backend {
 
   const std::string& error() const override { return error_; }
 
-  void Present(const uint32_t* pixels, int width, int height, bool changed) override {
-    log_.Note(changed);
-    if (!window_ || width != frameWidth_ || height != frameHeight_) return;
-    frame_ = pixels;
-    if (changed || !surface_) Show(pixels);
+  void Present(const uint32_t* pixels, int width, int height, const FrameArea& changed) override {
+    if (window_ && width == frameWidth_ && height == frameHeight_) {
+      frame_ = pixels;
+      if (!changed.Empty() || !surface_) Show(pixels, changed);
+    }
+    log_.Note(!changed.Empty());
   }
 
   void SetPointerVisible(bool visible) override {
@@ -280,15 +283,16 @@ class SdlBackend : public Backend {
     return s;
   }
 
-  // Puts the frame `src` into the window surface and sends what changed to the display.
-  void Show(const uint32_t* src) {
+  // Puts the frame `src`, of which `changed` differs from the frame on show, into the window
+  // surface and sends what changed to the display.
+  void Show(const uint32_t* src, const FrameArea& changed) {
     SDL_Surface* s = Surface();
     if (!s || !src) return;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    const SDL_Rect sent = Scaled() ? DrawScaled(s, src) : DrawRows(s, src);
+    const SDL_Rect sent = Scaled() ? DrawScaled(s, src) : DrawArea(s, src, changed);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (freshSurface_) SDL_UpdateWindowSurface(window_);
-    else if (sent.h > 0) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    else if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
     freshSurface_ = false;
   }
 
@@ -298,13 +302,13 @@ class SdlBackend : public Backend {
     if (!window_ || !frame_) return;
     SDL_Surface* s = Surface();
     if (!s) return;
-    if (freshSurface_) Show(scaledFrom_.empty() ? frame_ : scaledFrom_.data());
+    if (freshSurface_) Show(scaledFrom_.empty() ? frame_ : scaledFrom_.data(), kWholeFrame);
     else SDL_UpdateWindowSurface(window_);  // the surface still holds it
   }
 
-  // Frame at 1:1: the surface holds the frame on show, so only the band of rows that differs
-  // from it is copied and sent; on most screens that is a few rows, if any.
-  SDL_Rect DrawRows(SDL_Surface* s, const uint32_t* src) {
+  // Frame at 1:1: the surface holds the frame on show, so only the part that changed is copied
+  // and sent; on most screens that is a little, if anything.
+  SDL_Rect DrawArea(SDL_Surface* s, const uint32_t* src, const FrameArea& changed) {
     uint8_t* const top0 = static_cast<uint8_t*>(s->pixels) + size_t(fit_.y) * size_t(s->pitch) +
                           size_t(fit_.x) * s->format->BytesPerPixel;
     auto dst = [&](int y) { return top0 + size_t(y) * size_t(s->pitch); };
@@ -313,15 +317,15 @@ class SdlBackend : public Backend {
                         s->format->format, top0, s->pitch);
       return SDL_Rect{fit_.x, fit_.y, fit_.width, fit_.height};
     }
-    const size_t rowBytes = size_t(frameWidth_) * 4;
-    int top = 0, bottom = frameHeight_;
-    if (!freshSurface_) {
-      while (top < bottom && std::memcmp(dst(top), Row(src, top), rowBytes) == 0) ++top;
-      while (bottom > top && std::memcmp(dst(bottom - 1), Row(src, bottom - 1), rowBytes) == 0)
-        --bottom;
-    }
-    for (int y = top; y < bottom; ++y) std::memcpy(dst(y), Row(src, y), rowBytes);
-    return SDL_Rect{fit_.x, fit_.y + top, fit_.width, bottom - top};
+    FrameArea a{0, 0, frameWidth_, frameHeight_};
+    if (!freshSurface_)
+      a = FrameArea{std::max(changed.x0, 0), std::max(changed.y0, 0),
+                    std::min(changed.x1, frameWidth_), std::min(changed.y1, frameHeight_)};
+    if (a.Empty()) return SDL_Rect{0, 0, 0, 0};
+    const size_t bytes = size_t(a.x1 - a.x0) * 4;
+    for (int y = a.y0; y < a.y1; ++y)
+      std::memcpy(dst(y) + size_t(a.x0) * 4, Row(src, y) + a.x0, bytes);
+    return SDL_Rect{fit_.x + a.x0, fit_.y + a.y0, a.x1 - a.x0, a.y1 - a.y0};
   }
 
   // Frame scaled to fit (desktop full screen): smooth (bilinear) scaling. The frame scaled

@@ -3,8 +3,11 @@
 // Nearly every frame of the game is the one before it (the picture screen changes about once a
 // second), so draws are recorded with the state they use and carried out only when the frame
 // ends or is read. A frame whose draws start from scratch and equal those of the frame shown
-// last is that frame again: it is neither drawn nor sent. Images are told apart by a content
-// id that changes with their pixels, so a reused or changed image never passes for the old one.
+// last is that frame again: it is neither drawn nor sent. One whose draws differ in a few of them
+// differs only where those reach: it is drawn, and sent, there alone. A draw holds the image
+// pixels it draws, which never change (image.h): the same pixels are the same object, and other
+// pixels another object, which the lists compared hold, so its address cannot pass to other
+// pixels meanwhile.
 #include "platform/canvas.h"
 
 #include <algorithm>
@@ -15,11 +18,11 @@
 namespace plat {
 namespace {
 
-struct DrawState {
-  raster::State s;
+struct CurrentState {
+  DrawState s;
   FontPtr font;
 };
-DrawState g_state;
+CurrentState g_state;
 uint32_t g_frame[kFrameWidth * kFrameHeight];
 
 struct Frames {
@@ -31,41 +34,22 @@ struct Frames {
   bool handedOut = false;     // FramePixels was called: the frame may hold pixels no draw made
   bool forceChange = true;    // nothing shown yet
   DrawList shown;             // the draws of the frame ended last
+  std::vector<raster::Reach> shownReach;
   bool shownComparable = false;  // they alone made that frame
-  // The checked route: the plain route's frame.
-  std::vector<uint32_t> shadow;
+  FrameArea changed;          // where frames ended since it was last taken may differ
+  // The checked route: the plain route's frame, and the frame when the area was last taken.
+  std::vector<uint32_t> shadow, taken;
   RouteCheck check;
 };
-// Never destroyed: images going away at the program's end may still ask for their draws.
 Frames& F() {
-  static Frames* f = new Frames;
-  return *f;
-}
-
-uint32_t FloatBits(float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, sizeof u);
-  return u;
+  static Frames f;
+  return f;
 }
 
 bool SameCall(const DrawCall& a, const DrawList& la, const DrawCall& b, const DrawList& lb) {
-  return a.kind == b.kind && a.blend == b.blend && a.r == b.r && a.g == b.g && a.b == b.b &&
-         a.clsColor == b.clsColor && FloatBits(a.alpha) == FloatBits(b.alpha) &&
-         FloatBits(a.sx) == FloatBits(b.sx) && FloatBits(a.sy) == FloatBits(b.sy) &&
-         a.vx == b.vx && a.vy == b.vy && a.vw == b.vw && a.vh == b.vh &&
-         FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y) &&
-         FloatBits(a.w) == FloatBits(b.w) && FloatBits(a.h) == FloatBits(b.h) &&
-         a.frame == b.frame && a.outline == b.outline && a.imageId == b.imageId &&
-         a.imageVersion == b.imageVersion && a.imageFlags == b.imageFlags && a.font == b.font &&
+  return SameSetup(a.setup, b.setup) && a.image == b.image && a.font == b.font &&
          a.textSize == b.textSize &&
          std::memcmp(la.text.data() + a.textAt, lb.text.data() + b.textAt, a.textSize) == 0;
-}
-
-bool SameList(const DrawList& a, const DrawList& b) {
-  if (a.calls.size() != b.calls.size() || a.fromScratch != b.fromScratch) return false;
-  for (size_t i = 0; i < a.calls.size(); ++i)
-    if (!SameCall(a.calls[i], a, b.calls[i], b)) return false;
-  return true;
 }
 
 void ClearList(DrawList* l) {
@@ -75,44 +59,29 @@ void ClearList(DrawList* l) {
   l->fromScratch = false;
 }
 
-// A call with the parts of the state its kind uses.
+// A call with the parts of the state its kind uses; the others keep their defaults, so that
+// a change of them does not count.
 DrawCall CallFor(DrawKind kind, bool usesPaint) {
-  const raster::State& s = g_state.s;
+  const DrawState& s = g_state.s;
   DrawCall c;
-  c.kind = kind;
-  c.vx = s.vx;
-  c.vy = s.vy;
-  c.vw = s.vw;
-  c.vh = s.vh;
+  c.setup.kind = kind;
+  DrawState& used = c.setup.state;
+  used.vx = s.vx;
+  used.vy = s.vy;
+  used.vw = s.vw;
+  used.vh = s.vh;
   if (!usesPaint) {
-    c.clsColor = s.clsColor;
+    used.clsColor = s.clsColor;
     return c;
   }
-  c.blend = s.blend;
-  c.r = uint8_t(s.r);
-  c.g = uint8_t(s.g);
-  c.b = uint8_t(s.b);
-  c.alpha = s.blend == kBlendAlpha ? s.alpha : 0.0f;  // only alpha blending reads it
-  c.sx = s.sx;
-  c.sy = s.sy;
+  used.blend = s.blend;
+  used.r = s.r;
+  used.g = s.g;
+  used.b = s.b;
+  if (s.blend == kBlendAlpha) used.alpha = s.alpha;  // only alpha blending reads it
+  used.sx = s.sx;
+  used.sy = s.sy;
   return c;
-}
-
-raster::State StateOf(const DrawCall& c) {
-  raster::State s;
-  s.r = c.r;
-  s.g = c.g;
-  s.b = c.b;
-  s.alpha = c.alpha;
-  s.blend = c.blend;
-  s.clsColor = c.clsColor;
-  s.sx = c.sx;
-  s.sy = c.sy;
-  s.vx = c.vx;
-  s.vy = c.vy;
-  s.vw = c.vw;
-  s.vh = c.vh;
-  return s;
 }
 
 const FontPtr& FontOf(const DrawList& l, const Font* font) {
@@ -122,24 +91,61 @@ const FontPtr& FontOf(const DrawList& l, const Font* font) {
   return kNone;
 }
 
+std::string_view TextOf(const DrawCall& c, const DrawList& l) {
+  return std::string_view(l.text.data() + c.textAt, c.textSize);
+}
+
+// The frame pixels a call may change.
+FrameArea AreaOf(const DrawCall& c, const DrawList& l, const raster::Reach& reach) {
+  const DrawSetup& d = c.setup;
+  if (d.kind != kDrawText && d.kind != kDrawTextOutline) return reach.area;
+  return raster::TextReach(d.state, FontOf(l, c.font), TextOf(c, l), d.x, d.y,
+                           d.kind == kDrawTextOutline ? d.outline : 0);
+}
+
+// How a frame made from scratch by the draws `now` differs from one made by `before`. A draw
+// changes only pixels it reaches, each from that pixel's own value; so two lists that start and
+// end with the same draws make frames that differ only where the draws in between reach.
+struct Difference {
+  bool same = false;
+  FrameArea area;
+};
+Difference Compare(const DrawList& now, const std::vector<raster::Reach>& nowReach,
+                   const DrawList& before, const std::vector<raster::Reach>& beforeReach) {
+  const size_t n = now.calls.size(), m = before.calls.size();
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && SameCall(now.calls[head], now, before.calls[head], before))
+    ++head;
+  if (head == n && head == m) return Difference{true, {}};
+  while (tail < n - head && tail < m - head &&
+         SameCall(now.calls[n - 1 - tail], now, before.calls[m - 1 - tail], before))
+    ++tail;
+  Difference d;
+  for (size_t i = head; i < n - tail; ++i)
+    d.area = raster::Union(d.area, AreaOf(now.calls[i], now, nowReach[i]));
+  for (size_t i = head; i < m - tail; ++i)
+    d.area = raster::Union(d.area, AreaOf(before.calls[i], before, beforeReach[i]));
+  return d;
+}
+
 void CarryOut(const DrawCall& c, const DrawList& l, const raster::Target& t) {
-  const raster::State s = StateOf(c);
-  const std::string_view text(l.text.data() + c.textAt, c.textSize);
-  switch (c.kind) {
+  const DrawSetup& d = c.setup;
+  const std::string_view text = TextOf(c, l);
+  switch (d.kind) {
     case kDrawCls:
-      raster::Cls(t, s);
+      raster::Cls(t, d.state);
       break;
     case kDrawRect:
-      raster::DrawRect(t, s, c.x, c.y, c.w, c.h);
+      raster::DrawRect(t, d.state, d.x, d.y, d.w, d.h);
       break;
     case kDrawImage:
-      raster::DrawImage(t, s, *c.image, c.imageFlags, c.frame, c.x, c.y);
+      raster::DrawImage(t, d.state, *c.image, d.imageFlags, d.frame, d.x, d.y);
       break;
     case kDrawText:
-      raster::DrawText(t, s, FontOf(l, c.font), text, c.x, c.y);
+      raster::DrawText(t, d.state, FontOf(l, c.font), text, d.x, d.y);
       break;
     case kDrawTextOutline:
-      raster::DrawTextOutline(t, s, FontOf(l, c.font), text, c.x, c.y, c.outline);
+      raster::DrawTextOutline(t, d.state, FontOf(l, c.font), text, d.x, d.y, d.outline);
       break;
   }
 }
@@ -175,38 +181,51 @@ void Uncovered(const raster::Area& area, size_t after, size_t to, std::vector<ra
   }
 }
 
-// Carries out the draws still waiting, in order. A large draw is carried out only where no
-// later one sets every pixel whatever was there: what it would leave elsewhere is never seen.
-void CarryOutWaiting() {
+bool SameArea(const raster::Area& a, const raster::Area& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// Carries out a draw of the frame's list within `within` only.
+void CarryOutWithin(const DrawCall& c, const raster::Area& within, const raster::Target& t) {
+  const raster::Area viewport = raster::ClsReach(c.setup.state).area;
+  const raster::Area clip = raster::Intersect(viewport, within);
+  if (clip.Empty()) return;
+  if (SameArea(clip, viewport)) {
+    CarryOut(c, F().cur, t);
+    return;
+  }
+  DrawCall part = c;  // the same draw, clipped
+  part.setup.state.vx = clip.x0;
+  part.setup.state.vy = clip.y0;
+  part.setup.state.vw = clip.x1 - clip.x0;
+  part.setup.state.vh = clip.y1 - clip.y0;
+  CarryOut(part, F().cur, t);
+}
+
+// Carries out the draws still waiting, in order, where the frame may change: `within`. A large
+// draw is carried out only where no later one sets every pixel whatever was there: what it
+// would leave elsewhere is never seen.
+void CarryOutWaiting(const raster::Area& within = kWholeFrame) {
   constexpr int kWorthCutting = 64 * 64;
   Frames& f = F();
   const size_t from = f.done, to = f.cur.calls.size();
-  // Marked done first: an image going away meanwhile finds none of its draws waiting.
   f.done = to;
   if (from < to) f.touched = true;
   const raster::Target t{g_frame, false};
   std::vector<raster::Area> pieces;
   for (size_t i = from; i < to; ++i) {
     const DrawCall& c = f.cur.calls[i];
-    const raster::Area& a = f.reach[i].area;
+    const raster::Area a = raster::Intersect(f.reach[i].area, within);
     if (int64_t(a.x1 - a.x0) * (a.y1 - a.y0) < kWorthCutting) {
-      CarryOut(c, f.cur, t);
+      CarryOutWithin(c, within, t);
       continue;
     }
     Uncovered(a, i, to, &pieces);
-    if (pieces.size() == 1 && pieces[0].x0 == a.x0 && pieces[0].y0 == a.y0 &&
-        pieces[0].x1 == a.x1 && pieces[0].y1 == a.y1) {
-      CarryOut(c, f.cur, t);
+    if (pieces.size() == 1 && SameArea(pieces[0], a)) {
+      CarryOutWithin(c, within, t);
       continue;
     }
-    for (const raster::Area& p : pieces) {
-      DrawCall part = c;  // the same draw, clipped to the piece
-      part.vx = p.x0;
-      part.vy = p.y0;
-      part.vw = p.x1 - p.x0;
-      part.vh = p.y1 - p.y0;
-      CarryOut(part, f.cur, t);
-    }
+    for (const raster::Area& p : pieces) CarryOutWithin(c, p, t);
   }
 }
 
@@ -228,7 +247,7 @@ void Record(DrawCall c, std::string_view text, const FontPtr& font, const raster
   if (font && (f.cur.fonts.empty() || f.cur.fonts.back() != font) &&
       std::find(f.cur.fonts.begin(), f.cur.fonts.end(), font) == f.cur.fonts.end())
     f.cur.fonts.push_back(font);
-  f.cur.calls.push_back(c);
+  f.cur.calls.push_back(std::move(c));
   f.reach.push_back(reach);
   const DrawCall& rec = f.cur.calls.back();
   if (f.route == kRoutePlain) {
@@ -266,16 +285,9 @@ void CompareWithPlainRoute() {
 
 }  // namespace
 
-namespace raster {
-void CarryOutDrawsOf(uint64_t contentId) {
-  Frames& f = F();
-  for (size_t i = f.done; i < f.cur.calls.size(); ++i)
-    if (f.cur.calls[i].kind == kDrawImage && f.cur.calls[i].imageId == contentId) {
-      CarryOutWaiting();
-      return;
-    }
+bool SameSetup(const DrawSetup& a, const DrawSetup& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
-}  // namespace raster
 
 uint32_t* FramePixels() {
   CarryOutWaiting();
@@ -286,7 +298,7 @@ uint32_t* FramePixels() {
 const uint32_t* EndedFramePixels() { return g_frame; }
 
 void ResetDrawState() {
-  g_state = DrawState();
+  g_state = CurrentState();
   ForgetShownFrame();
 }
 
@@ -345,46 +357,46 @@ void Cls() {
 }
 
 void DrawImage(const Image& image, float x, float y, int frame) {
-  if (!raster::ImageDrawable(image, frame)) return;
+  std::shared_ptr<const ImageContent> pixels = image.SharedContent();
+  if (!pixels || !raster::ImageDrawable(*pixels, frame)) return;
   DrawCall c = CallFor(kDrawImage, true);
-  c.x = x;
-  c.y = y;
-  c.frame = frame;
-  c.image = &image;
-  c.imageId = raster::ImageContentId(image);
-  c.imageVersion = image.version;
-  c.imageFlags = image.flags;
-  Record(c, {}, nullptr, raster::ImageReach(g_state.s, image, frame, x, y));
+  c.setup.x = x;
+  c.setup.y = y;
+  c.setup.frame = frame;
+  c.setup.imageFlags = image.flags;
+  const raster::Reach reach = raster::ImageReach(g_state.s, *pixels, frame, x, y);
+  c.image = std::move(pixels);
+  Record(std::move(c), {}, nullptr, reach);
 }
 
 void DrawRect(float x, float y, float width, float height) {
   DrawCall c = CallFor(kDrawRect, true);
-  c.x = x;
-  c.y = y;
-  c.w = width;
-  c.h = height;
-  Record(c, {}, nullptr, raster::RectReach(g_state.s, x, y, width, height));
+  c.setup.x = x;
+  c.setup.y = y;
+  c.setup.w = width;
+  c.setup.h = height;
+  Record(std::move(c), {}, nullptr, raster::RectReach(g_state.s, x, y, width, height));
 }
 
 void DrawText(const Text& text, float x, float y) {
   FontPtr font = CurrentFont();
   if (!font || text.empty()) return;
   DrawCall c = CallFor(kDrawText, true);
-  c.x = x;
-  c.y = y;
+  c.setup.x = x;
+  c.setup.y = y;
   c.font = font.get();
-  Record(c, text, font, raster::Reach{});
+  Record(std::move(c), text, font, raster::Reach{});
 }
 
 void DrawTextOutline(const Text& text, float x, float y, int width) {
   FontPtr font = CurrentFont();
   if (!font || text.empty() || width <= 0) return;
   DrawCall c = CallFor(kDrawTextOutline, true);
-  c.x = x;
-  c.y = y;
-  c.outline = width;
+  c.setup.x = x;
+  c.setup.y = y;
+  c.setup.outline = width;
   c.font = font.get();
-  Record(c, text, font, raster::Reach{});
+  Record(std::move(c), text, font, raster::Reach{});
 }
 
 int TextWidth(const Text& text) {
@@ -404,38 +416,46 @@ int TextHeight() {
 ImagePtr GrabImage(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
   CarryOutWaiting();
-  auto img = std::make_shared<Image>();
-  img->width = width;
-  img->height = height;
-  img->frames = 1;
-  img->flags = 0;
-  img->hasAlpha = false;
-  img->pixels.assign(size_t(width) * height, 0xFF000000u);  // outside the frame: black
+  std::vector<uint32_t> pixels(size_t(width) * height, 0xFF000000u);  // outside the frame: black
   int x0 = std::max(x, 0), x1 = int(std::min<int64_t>(int64_t(x) + width, kFrameWidth));
   int y0 = std::max(y, 0), y1 = int(std::min<int64_t>(int64_t(y) + height, kFrameHeight));
   for (int yy = y0; yy < y1 && x0 < x1; ++yy) {
-    uint32_t* d = img->pixels.data() + size_t(yy - y) * width + (x0 - x);
+    uint32_t* d = pixels.data() + size_t(yy - y) * width + (x0 - x);
     const uint32_t* s = g_frame + size_t(yy) * kFrameWidth + x0;
     for (int i = 0; i < x1 - x0; ++i) d[i] = s[i] | 0xFF000000u;
   }
-  return img;
+  return std::make_shared<Image>(width, height, 1, std::move(pixels));
 }
 
 bool EndFrame() {
   Frames& f = F();
-  bool changed;
-  if (f.route == kRoutePlain || f.forceChange || f.handedOut)
-    changed = true;
-  else if (f.cur.calls.empty())
+  bool changed = true;
+  FrameArea area;
+  FrameArea redraw = kWholeFrame;  // where the draws waiting are carried out
+  if (f.route == kRoutePlain || f.forceChange || f.handedOut) {
+    area = kWholeFrame;
+  } else if (f.cur.calls.empty()) {
     changed = false;  // nothing drawn: the frame is the one shown
-  else
-    changed = !(f.cur.fromScratch && f.shownComparable && SameList(f.cur, f.shown));
+  } else if (!f.cur.fromScratch) {  // drawn over the frame shown
+    for (size_t i = 0; i < f.cur.calls.size(); ++i)
+      area = raster::Union(area, AreaOf(f.cur.calls[i], f.cur, f.reach[i]));
+  } else if (!f.shownComparable) {
+    area = kWholeFrame;
+  } else {
+    const Difference d = Compare(f.cur, f.reach, f.shown, f.shownReach);
+    changed = !d.same;
+    area = d.area;
+    // Untouched, the frame still holds the last one's pixels: they are right outside the area.
+    if (!f.touched) redraw = area;
+  }
+  f.changed = raster::Union(f.changed, area);
   // A frame equal to the one shown that was partly drawn already (it was read) is finished: it
   // comes to the same pixels.
-  if (changed || f.touched) CarryOutWaiting();
+  if (changed || f.touched) CarryOutWaiting(redraw);
   if (f.route == kRouteChecked) CompareWithPlainRoute();
   if (changed || !f.cur.calls.empty()) {
     std::swap(f.shown, f.cur);
+    std::swap(f.shownReach, f.reach);
     f.shownComparable = f.shown.fromScratch && !f.handedOut;
   }
   ClearList(&f.cur);
@@ -452,6 +472,35 @@ void ForgetShownFrame() {
   F().shownComparable = false;
 }
 
+namespace {
+// Counts the pixels changed since the area was last taken that lie outside the one taken now.
+void CheckChangedArea(const FrameArea& a) {
+  Frames& f = F();
+  RouteCheck& c = f.check;
+  if (!f.taken.empty()) {
+    int outside = 0;
+    for (int y = 0; y < kFrameHeight; ++y)
+      for (int x = 0; x < kFrameWidth; ++x) {
+        const size_t i = size_t(y) * kFrameWidth + x;
+        const bool inside = x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1;
+        if (!inside && g_frame[i] != f.taken[i]) ++outside;
+      }
+    if (outside > 0 && c.firstAreaMissing < 0) c.firstAreaMissing = c.areasTaken;
+    c.pixelsChangedOutside += outside;
+  }
+  ++c.areasTaken;
+  f.taken.assign(g_frame, g_frame + kFrameWidth * kFrameHeight);
+}
+}  // namespace
+
+FrameArea TakeChangedArea() {
+  Frames& f = F();
+  const FrameArea a = raster::Intersect(f.changed, kWholeFrame);
+  f.changed = FrameArea{};
+  if (f.route == kRouteChecked) CheckChangedArea(a);
+  return a.Empty() ? FrameArea{} : a;
+}
+
 const DrawList& LastFrameDraws() { return F().shown; }
 
 void SetRenderRoute(RenderRoute route) {
@@ -460,6 +509,7 @@ void SetRenderRoute(RenderRoute route) {
   f.route = route;
   f.check = RouteCheck();
   f.forceChange = true;
+  f.taken = {};
   if (route == kRouteChecked)
     f.shadow.assign(g_frame, g_frame + kFrameWidth * kFrameHeight);
   else

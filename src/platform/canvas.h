@@ -13,11 +13,12 @@
 //
 // Draws are recorded, each with the state it uses, and carried out when the frame ends or is
 // read (FramePixels, GrabImage). A frame whose draws are those of the frame shown last is not
-// drawn again: EndFrame says so, and the display does not send it. So an image must keep its
-// pixels, and stay where it is, from its draw until then; one that goes away first has its
-// draws carried out as it goes.
+// drawn again: EndFrame says so, and the display does not send it. A draw of an image keeps the
+// image's pixels as they were (image.h), so what becomes of the image afterwards changes
+// nothing of it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,14 @@ namespace plat {
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
 
-enum BlendMode { kBlendMask, kBlendSolid, kBlendAlpha };
+enum BlendMode : int32_t { kBlendMask, kBlendSolid, kBlendAlpha };
+
+// A rectangle of frame pixels: columns x0 to x1 and rows y0 to y1, x1 and y1 excluded.
+struct FrameArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+constexpr FrameArea kWholeFrame{0, 0, kFrameWidth, kFrameHeight};
 
 // The frame being drawn: kFrameWidth * kFrameHeight pixels 0xFFRRGGBB, row by row, with every
 // draw so far carried out. What is written through it is kept, and the frame is sent at its
@@ -81,26 +89,43 @@ bool EndFrame();
 const uint32_t* EndedFramePixels();
 // The next EndFrame reports a change whatever was drawn, as after opening a new window.
 void ForgetShownFrame();
+// Where the frame ended last may differ from the frame ended when this was asked before (the
+// whole frame the first time and after ForgetShownFrame); empty when nowhere. Known from the
+// frames' draws, without comparing pixels.
+FrameArea TakeChangedArea();
 
-enum DrawKind : uint8_t { kDrawCls, kDrawImage, kDrawRect, kDrawText, kDrawTextOutline };
+enum DrawKind : int32_t { kDrawCls, kDrawImage, kDrawRect, kDrawText, kDrawTextOutline };
 
-// One draw with the state it uses; fields it does not use are zero.
-struct DrawCall {
-  DrawKind kind = kDrawCls;
+// The drawing state a draw uses.
+struct DrawState {
+  int32_t r = 255, g = 255, b = 255;
+  float alpha = 1.0f;
   BlendMode blend = kBlendMask;
-  uint8_t r = 0, g = 0, b = 0;
-  uint32_t clsColor = 0;
-  float alpha = 0, sx = 0, sy = 0;
-  int vx = 0, vy = 0, vw = 0, vh = 0;  // viewport
-  float x = 0, y = 0, w = 0, h = 0;    // position; w and h: a rectangle's size
-  int frame = 0;                       // of an image
-  int outline = 0;                     // width of a text outline
-  const Image* image = nullptr;        // not owned
-  uint64_t imageId = 0;                // the image's identity and content
-  uint32_t imageVersion = 0;
-  unsigned imageFlags = 0;
-  const Font* font = nullptr;          // kept alive by the list
-  uint32_t textAt = 0, textSize = 0;   // the text, in DrawList::text
+  uint32_t clsColor = 0xFF000000u;
+  float sx = 1.0f, sy = 1.0f;
+  int32_t vx = 0, vy = 0, vw = kFrameWidth, vh = kFrameHeight;  // viewport
+};
+
+// How a draw is made: its kind, the drawing state and its arguments, with the parts its kind
+// does not use at their defaults. Frames compare it as a whole, byte for byte, so a field added
+// here counts by itself; every field takes 4 bytes, which leaves no padding to compare.
+struct DrawSetup {
+  DrawKind kind = kDrawCls;
+  DrawState state;
+  float x = 0, y = 0, w = 0, h = 0;  // position; w and h: a rectangle's size
+  int32_t frame = 0;                 // of an image
+  int32_t outline = 0;               // width of a text outline
+  uint32_t imageFlags = 0;           // in force when the image was drawn
+};
+static_assert(sizeof(DrawSetup) == 20 * 4, "DrawSetup is compared byte for byte: 4-byte fields");
+bool SameSetup(const DrawSetup& a, const DrawSetup& b);
+
+// One draw: how it is made, and what it draws.
+struct DrawCall {
+  DrawSetup setup;
+  std::shared_ptr<const ImageContent> image;  // the image's pixels as they were at the draw
+  const Font* font = nullptr;                 // kept alive by the list
+  uint32_t textAt = 0, textSize = 0;          // the text, in DrawList::text
 };
 
 // A frame's draws since it last started from scratch (a draw that sets every pixel).
@@ -130,6 +155,10 @@ struct RouteCheck {
   int pixelsDiffering = 0;      // over all of them
   int maxDifference = 0;        // largest difference of a channel (alpha included)
   int firstDifferingFrame = -1; // from 0
+  // And each changed area taken: pixels changed since the one before outside it.
+  int areasTaken = 0;
+  int pixelsChangedOutside = 0;
+  int firstAreaMissing = -1;  // the first area taken that missed some, from 0
 };
 const RouteCheck& RouteCheckResult();
 

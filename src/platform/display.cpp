@@ -21,9 +21,10 @@ struct DisplayState {
 };
 DisplayState g;
 
-// Ends the frame and sends it, unless it is the frame shown last.
+// Ends the frame and sends what changed of it: nothing when it is the frame shown last.
 void PresentNow() {
-  const bool changed = EndFrame();
+  EndFrame();
+  const FrameArea changed = TakeChangedArea();
   CurrentBackend().Present(EndedFramePixels(), kFrameWidth, kFrameHeight, changed);
 }
 

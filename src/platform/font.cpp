@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,16 +33,10 @@ bool ReadAll(Stream& s, std::vector<uint8_t>* out) {
 // font's space is a whole blank cell).
 ImagePtr GlyphImage(const FT_Bitmap& bm, bool smooth) {
   if (bm.width == 0 || bm.rows == 0 || !bm.buffer) return nullptr;
-  auto img = std::make_shared<Image>();
-  img->width = int(bm.width);
-  img->height = int(bm.rows);
-  img->frames = 1;
-  img->flags = smooth ? unsigned(kImageFiltered) : 0u;
-  img->hasAlpha = true;
-  img->pixels.resize(size_t(bm.width) * bm.rows);
+  std::vector<uint32_t> pixels(size_t(bm.width) * bm.rows);
   for (unsigned y = 0; y < bm.rows; ++y) {
     const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
-    uint32_t* dst = img->pixels.data() + size_t(y) * bm.width;
+    uint32_t* dst = pixels.data() + size_t(y) * bm.width;
     for (unsigned x = 0; x < bm.width; ++x) {
       uint32_t cover;
       if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
@@ -53,9 +48,11 @@ ImagePtr GlyphImage(const FT_Bitmap& bm, bool smooth) {
       dst[x] = (cover << 24) | 0x00FFFFFFu;
     }
   }
-  for (uint32_t p : img->pixels)
-    if (p >> 24) return img;
-  return nullptr;
+  // A glyph with no coverage at all (a bitmap font's space) gets no image.
+  if (std::none_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p >> 24 != 0; }))
+    return nullptr;
+  return std::make_shared<Image>(int(bm.width), int(bm.rows), 1, std::move(pixels),
+                                 smooth ? unsigned(kImageFiltered) : 0u, true);
 }
 
 FontPtr RenderFont(FT_Face face, int pixelSize, unsigned style) {

@@ -191,22 +191,37 @@ ImagePtr LoadPng(const std::string& name, unsigned flags) {
   d.headLeft = got - 8;
   if (!DecodePng(d)) return Fail(name + " is damaged (" + d.error + ")");
 
-  auto img = std::make_shared<Image>();
-  img->width = int(d.width);
-  img->height = int(d.height);
-  img->frames = 1;
-  img->flags = flags;
-  img->hasAlpha = d.hasAlpha;
-  img->pixels = std::move(d.pixels);
-  if ((flags & kImageMasked) && !img->hasAlpha) {
-    for (uint32_t& px : img->pixels) {
+  if ((flags & kImageMasked) && !d.hasAlpha) {
+    for (uint32_t& px : d.pixels) {
       if ((px & 0x00FFFFFFu) == 0) px = 0;
     }
   }
-  return img;
+  return std::make_shared<Image>(int(d.width), int(d.height), 1, std::move(d.pixels), flags,
+                                 d.hasAlpha);
 }
 
 }  // namespace
+
+Image::Image(int width, int height, int frames, std::vector<uint32_t> pixels, unsigned flags,
+             bool hasAlpha)
+    : flags(flags),
+      hasAlpha(hasAlpha),
+      content_(std::make_shared<ImageContent>(width, height, frames, std::move(pixels))) {}
+
+const ImageContent& Image::Content() const {
+  static const ImageContent kNone(0, 0, 0, {});
+  return content_ ? *content_ : kNone;
+}
+
+std::shared_ptr<ImageContent> Image::TakeForChange() {
+  std::shared_ptr<ImageContent> old = std::move(content_);
+  if (!old) return nullptr;
+  // Fresh content even when nothing else held the old: it starts without the renderer's data
+  // made from the old pixels.
+  std::vector<uint32_t> pixels =
+      old.use_count() == 1 ? std::move(old->pixels) : std::vector<uint32_t>(old->pixels);
+  return std::make_shared<ImageContent>(old->width, old->height, old->frames, std::move(pixels));
+}
 
 ImagePtr LoadImage(const std::string& name, int flags) {
   return LoadPng(name, ResolveFlags(flags));
@@ -220,31 +235,26 @@ ImagePtr LoadAnimImage(const std::string& name, int frameW, int frameH, int firs
   ImagePtr sheet = LoadPng(name, ResolveFlags(flags));
   if (!sheet) return nullptr;
 
-  int columns = sheet->width / frameW;
-  int total = columns * (sheet->height / frameH);
+  int columns = sheet->Width() / frameW;
+  int total = columns * (sheet->Height() / frameH);
   if (int64_t(first) + count > total) {
     return Fail("frames " + std::to_string(first) + ".." + std::to_string(int64_t(first) + count - 1) +
                 " of " + std::to_string(frameW) + "x" + std::to_string(frameH) +
                 " do not fit in " + name);
   }
 
-  auto img = std::make_shared<Image>();
-  img->width = frameW;
-  img->height = frameH;
-  img->frames = count;
-  img->flags = sheet->flags;
-  img->hasAlpha = sheet->hasAlpha;
-  img->pixels.resize(size_t(count) * frameW * frameH);
+  std::vector<uint32_t> pixels(size_t(count) * frameW * frameH);
   for (int f = 0; f < count; ++f) {
     int fx = (first + f) % columns * frameW;
     int fy = (first + f) / columns * frameH;
-    uint32_t* dst = img->Frame(f);
+    uint32_t* dst = pixels.data() + size_t(f) * frameW * frameH;
     for (int y = 0; y < frameH; ++y) {
-      const uint32_t* src = sheet->pixels.data() + size_t(fy + y) * sheet->width + fx;
+      const uint32_t* src = sheet->Pixels().data() + size_t(fy + y) * sheet->Width() + fx;
       std::copy(src, src + frameW, dst + size_t(y) * frameW);
     }
   }
-  return img;
+  return std::make_shared<Image>(frameW, frameH, count, std::move(pixels), sheet->flags,
+                                 sheet->hasAlpha);
 }
 
 ImagePtr CreateImage(int width, int height, int frames, int flags) {
@@ -252,13 +262,9 @@ ImagePtr CreateImage(int width, int height, int frames, int flags) {
       uint64_t(width) * height * frames > kMaxPixels) {
     return Fail("bad image size");
   }
-  auto img = std::make_shared<Image>();
-  img->width = width;
-  img->height = height;
-  img->frames = frames;
-  img->flags = ResolveFlags(flags);
-  img->pixels.assign(size_t(width) * height * frames, 0);
-  return img;
+  return std::make_shared<Image>(width, height, frames,
+                                 std::vector<uint32_t>(size_t(width) * height * frames, 0),
+                                 ResolveFlags(flags));
 }
 
 const std::string& ImageFailureReason() { return g_failure; }

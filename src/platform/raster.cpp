@@ -35,10 +35,21 @@ constexpr double kMaxCoord = double(1 << 24);
 constexpr double kMaxScale = 4096.0;
 constexpr int kMaxImageSide = 65535;
 
+}  // namespace
+
 Area Intersect(const Area& a, const Area& b) {
   return Area{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
               std::min(a.y1, b.y1)};
 }
+
+Area Union(const Area& a, const Area& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return Area{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+              std::max(a.y1, b.y1)};
+}
+
+namespace {
 
 Area ClipRect(const State& s) {
   if (s.vw <= 0 || s.vh <= 0) return Area{0, 0, 0, 0};
@@ -358,72 +369,23 @@ struct ScaledFrame {
   std::vector<uint32_t> pixels;
 };
 
-uint64_t g_nextContentId = 1;
-
+// What the renderer makes from an image's pixels; they never change, so it stays valid for as
+// long as they exist, and goes with them.
 struct ImageCache {
-  // What the cache was built from: a change of any of these is another content.
-  uint64_t id = 0;
-  const Image* owner = nullptr;
-  uint32_t version = 0;
-  int width = 0, height = 0, frames = 0;
-  const uint32_t* data = nullptr;
-  bool watched = true;  // the image's own cache, not a stand-in
-
   std::vector<FrameCache> frame;
   std::vector<ScaledFrame> scaled;
   std::vector<ScaledKey> misses;  // scaled draws seen once
   uint64_t clock = 0;
 
-  explicit ImageCache(const Image& img)
-      : id(g_nextContentId++), owner(&img), version(img.version), width(img.width),
-        height(img.height), frames(img.frames), data(img.pixels.data()) {
-    frame.resize(size_t(img.frames));
-  }
-  ~ImageCache();
-
-  bool BuiltFrom(const Image& img) const {
-    return owner == &img && version == img.version && width == img.width &&
-           height == img.height && frames == img.frames && data == img.pixels.data();
-  }
+  explicit ImageCache(int frames) : frame(size_t(frames)) {}
 };
 
-// An image whose cache is going away while the draw list still holds draws of it: those draws
-// are carried out first, with the image's pixels as they still are.
-struct Departing {
-  const Image* image = nullptr;
-  ImageCache* cache = nullptr;
-  std::unique_ptr<ImageCache> standIn;  // when the departing cache no longer fits the image
-};
-Departing* g_departing = nullptr;
-
-ImageCache::~ImageCache() {
-  if (!watched) return;
-  Departing d{owner, this, nullptr};
-  Departing* outer = g_departing;
-  g_departing = &d;
-  CarryOutDrawsOf(id);
-  g_departing = outer;
-}
-
-ImageCache& CacheOf(const Image& img) {
-  if (g_departing && g_departing->image == &img) {
-    Departing& d = *g_departing;
-    if (d.cache->BuiltFrom(img)) return *d.cache;
-    if (!d.standIn || !d.standIn->BuiltFrom(img)) {
-      d.standIn = std::make_unique<ImageCache>(img);
-      d.standIn->watched = false;
-    }
-    return *d.standIn;
-  }
-  auto* c = static_cast<ImageCache*>(img.renderCache.ptr.get());
-  if (!c || !c->BuiltFrom(img)) {
-    // The old cache goes only once the new one is in place: its draws still waiting are then
-    // carried out with the image as it is now.
-    std::shared_ptr<void> old = std::move(img.renderCache.ptr);
-    auto fresh = std::make_shared<ImageCache>(img);
+ImageCache& CacheOf(const ImageContent& img) {
+  auto* c = static_cast<ImageCache*>(img.renderCache.get());
+  if (!c) {
+    auto fresh = std::make_shared<ImageCache>(img.frames);
     c = fresh.get();
-    img.renderCache.ptr = std::move(fresh);
-    old.reset();
+    img.renderCache = std::move(fresh);
   }
   return *c;
 }
@@ -455,7 +417,7 @@ void BuildMips(Chain* c) {
   c->built = true;
 }
 
-bool FrameOpaque(ImageCache& c, const Image& img, int frame) {
+bool FrameOpaque(ImageCache& c, const ImageContent& img, int frame) {
   FrameCache& fc = c.frame[size_t(frame)];
   if (!fc.opaqueKnown) {
     const uint32_t* px = img.Frame(frame);
@@ -468,8 +430,8 @@ bool FrameOpaque(ImageCache& c, const Image& img, int frame) {
 
 // Level 0 and, when asked, the mips of one frame; premultiplied when asked and the frame has
 // transparency (opaque pixels are their own premultiplied form). *isPremul tells which.
-const Chain& FrameChain(ImageCache& cache, const Image& img, int frame, bool premul, bool mips,
-                        bool* isPremul) {
+const Chain& FrameChain(ImageCache& cache, const ImageContent& img, int frame, bool premul,
+                        bool mips, bool* isPremul) {
   *isPremul = premul && !FrameOpaque(cache, img, frame);
   FrameCache& fc = cache.frame[size_t(frame)];
   Chain& c = *isPremul ? fc.premul : fc.straight;
@@ -512,8 +474,7 @@ int PickLevel(int64_t sxFixed, int64_t syFixed, int levels) {
   return l;
 }
 
-// Scratch reused by every draw: no allocation once grown. Never destroyed, since images
-// going away at the program's end may still have draws to carry out.
+// Scratch reused by every draw: no allocation once grown.
 struct Scratch {
   std::vector<int> col0, col1;
   std::vector<uint32_t> colF;
@@ -521,8 +482,8 @@ struct Scratch {
   std::vector<uint32_t> row;  // as wide as the columns asked for, which may pass the frame's
 };
 Scratch& TheScratch() {
-  static Scratch* s = new Scratch;
-  return *s;
+  static Scratch s;
+  return s;
 }
 
 // Produces the samples of a scaled frame, one frame row at a time. Bilinear sampling is
@@ -533,7 +494,7 @@ class Resampler {
   // premul: the blend mode wants premultiplied samples (alpha and mask blending), so
   // transparent neighbours do not darken edges. Solid blending ignores alpha and samples the
   // pixels as they are.
-  Resampler(ImageCache& cache, const Image& img, bool filtered, int frame, const Axis& ax,
+  Resampler(ImageCache& cache, const ImageContent& img, bool filtered, int frame, const Axis& ax,
             const Axis& ay, bool premul)
       : img_(img), ax_(ax), ay_(ay), filtered_(filtered), s_(TheScratch()) {
     if (!filtered_) {
@@ -609,7 +570,7 @@ class Resampler {
     return h;
   }
 
-  const Image& img_;
+  const ImageContent& img_;
   Axis ax_, ay_;
   bool filtered_;
   Scratch& s_;
@@ -637,7 +598,7 @@ bool SameKey(const ScaledKey& a, const ScaledKey& b) {
 }
 
 // The cached samples for this draw, or null while the draw has not repeated yet.
-const ScaledFrame* CachedScaled(ImageCache& c, const Image& img, bool filtered, int frame,
+const ScaledFrame* CachedScaled(ImageCache& c, const ImageContent& img, bool filtered, int frame,
                                 const Axis& ax, const Axis& ay, bool premul) {
   const int64_t w = ax.end - ax.first, h = ay.end - ay.first;
   if (w * h > kMaxScaledArea) return nullptr;
@@ -691,7 +652,7 @@ const ScaledFrame* CachedScaled(ImageCache& c, const Image& img, bool filtered, 
 // ready in memory (the source at scale 1, or kept samples), else computed row by row.
 class Samples {
  public:
-  Samples(ImageCache& cache, const Image& img, bool filtered, int frame, const Axis& ax,
+  Samples(ImageCache& cache, const ImageContent& img, bool filtered, int frame, const Axis& ax,
           const Axis& ay, bool wantPremul, bool plain, int x0, int x1)
       : ax_(ax), ay_(ay), x0_(x0) {
     if (ax.scale == kOne && ay.scale == kOne) {
@@ -728,7 +689,7 @@ class Samples {
   std::optional<Resampler> rs_;
 };
 
-void DrawFrame(const Target& t, const State& s, const Image& img, unsigned flags, int frame,
+void DrawFrame(const Target& t, const State& s, const ImageContent& img, unsigned flags, int frame,
                float x, float y, float sx, float sy) {
   if (!ImageDrawable(img, frame)) return;
   Axis ax, ay;
@@ -761,7 +722,8 @@ void DrawFrame(const Target& t, const State& s, const Image& img, unsigned flags
 // draws exactly what the copies draw, at the cost of the ring.
 
 struct GlyphPlace {
-  const Image* image;
+  const ImageContent* image;
+  unsigned flags;
   Axis ax, ay;
 };
 
@@ -773,12 +735,12 @@ void PlaceGlyphs(const Font& font, std::string_view text, float x, float y, floa
   for (unsigned char u : text) {
     const Glyph& gl = font.glyphs[u];
     if (!gl.present) continue;
-    if (gl.image && ImageDrawable(*gl.image, 0)) {
+    if (gl.image && ImageDrawable(gl.image->Content(), 0)) {
       // Offsets scale and truncate toward zero; the pen itself keeps its fraction.
       float gx = float(pen + std::trunc(double(gl.offsetX) * sx));
       float gy = float(double(y) + std::trunc(double(gl.offsetY) * sy));
-      GlyphPlace g{gl.image.get(), {}, {}};
-      if (MakeAxis(gx, sx, gl.image->width, &g.ax) && MakeAxis(gy, sy, gl.image->height, &g.ay))
+      GlyphPlace g{&gl.image->Content(), gl.image->flags, {}, {}};
+      if (MakeAxis(gx, sx, gl.image->Width(), &g.ax) && MakeAxis(gy, sy, gl.image->Height(), &g.ay))
         out->push_back(g);
     }
     pen += double(gl.advance) * sx;
@@ -787,12 +749,8 @@ void PlaceGlyphs(const Font& font, std::string_view text, float x, float y, floa
 
 Area GlyphsCover(const std::vector<GlyphPlace>& glyphs) {
   Area b{0, 0, 0, 0};
-  for (const GlyphPlace& g : glyphs) {
-    Area r{g.ax.first, g.ay.first, g.ax.end, g.ay.end};
-    if (b.Empty()) b = r;
-    else b = Area{std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1),
-                  std::max(b.y1, r.y1)};
-  }
+  for (const GlyphPlace& g : glyphs)
+    b = Union(b, Area{g.ax.first, g.ay.first, g.ax.end, g.ay.end});
   return b;
 }
 
@@ -821,7 +779,7 @@ bool CopiesAreShifts(const Font& font, std::string_view text, float x, float y, 
 }
 
 // Glyph images are white, with the coverage in alpha: a copy blends the colour by alpha alone.
-bool IsWhite(const Image& img) {
+bool IsWhite(const ImageContent& img) {
   const uint32_t* px = img.Frame(0);
   return std::all_of(px, px + size_t(img.width) * img.height,
                      [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
@@ -881,8 +839,8 @@ struct MaskCache {
   size_t groupLength[kGroup] = {};
 };
 MaskCache& TheMasks() {
-  static MaskCache* m = new MaskCache;  // see Scratch
-  return *m;
+  static MaskCache m;
+  return m;
 }
 
 // out = OR of `in` over the square of offsets up to w, for the pixels of rectangle `to`; `in`
@@ -957,12 +915,12 @@ void MakeMask(OutlineMask* m) {
   mc.code.assign(en, 0);
   mc.layers.assign(en, 0);
   for (const GlyphPlace& g : mc.glyphs) {
-    const Image& img = *g.image;
+    const ImageContent& img = *g.image;
     const int x0 = std::max(g.ax.first, e.x0), x1 = std::min(g.ax.end, e.x1);
     const int y0 = std::max(g.ay.first, e.y0), y1 = std::min(g.ay.end, e.y1);
     if (x0 >= x1 || y0 >= y1) continue;
     // The samples an alpha-blended draw of the glyph takes.
-    const bool filtered = (img.flags & kImageFiltered) != 0;
+    const bool filtered = (g.flags & kImageFiltered) != 0;
     Samples samples(CacheOf(img), img, filtered, 0, g.ax, g.ay, filtered, false, x0, x1);
     for (int yy = y0; yy < y1; ++yy) {
       const uint32_t* p = samples.Row(yy);
@@ -1159,7 +1117,7 @@ void DrawMask(const Target& t, const State& s, const OutlineMask& m) {
 
 }  // namespace
 
-bool ImageDrawable(const Image& img, int frame) {
+bool ImageDrawable(const ImageContent& img, int frame) {
   if (frame < 0 || frame >= img.frames || img.width <= 0 || img.height <= 0) return false;
   if (img.width > kMaxImageSide || img.height > kMaxImageSide) return false;
   return img.pixels.size() >= size_t(img.frames) * img.width * img.height;
@@ -1192,8 +1150,8 @@ void DrawRect(const Target& t, const State& s, float x, float y, float width, fl
     for (int i = 0; i < n; ++i) dst[i] = Mix(color, p.ga, dst[i], p.ga);
 }
 
-void DrawImage(const Target& t, const State& s, const Image& image, unsigned flags, int frame,
-               float x, float y) {
+void DrawImage(const Target& t, const State& s, const ImageContent& image, unsigned flags,
+               int frame, float x, float y) {
   DrawFrame(t, s, image, flags, frame, x, y, s.sx, s.sy);
 }
 
@@ -1211,7 +1169,7 @@ void DrawGlyphs(const Target& t, const State& s, const Font& font, std::string_v
       // Offsets scale and truncate toward zero; the pen itself keeps its fraction.
       float gx = float(pen + std::trunc(double(gl.offsetX) * sx));
       float gy = float(double(y) + std::trunc(double(gl.offsetY) * sy));
-      DrawFrame(t, s, *gl.image, gl.image->flags, 0, gx, gy, sx, sy);
+      DrawFrame(t, s, gl.image->Content(), gl.image->flags, 0, gx, gy, sx, sy);
     }
     pen += double(gl.advance) * sx;
   }
@@ -1257,7 +1215,7 @@ Reach RectReach(const State& s, float x, float y, float width, float height) {
   return Reach{Intersect(cover, ClipRect(s)), s.blend != kBlendAlpha || p.ga == 255};
 }
 
-Reach ImageReach(const State& s, const Image& img, int frame, float x, float y) {
+Reach ImageReach(const State& s, const ImageContent& img, int frame, float x, float y) {
   Axis ax, ay;
   if (!ImageDrawable(img, frame) || !MakeAxis(x, s.sx, img.width, &ax) ||
       !MakeAxis(y, s.sy, img.height, &ay))
@@ -1272,6 +1230,16 @@ Reach ImageReach(const State& s, const Image& img, int frame, float x, float y) 
   return Reach{area, whole};
 }
 
-uint64_t ImageContentId(const Image& image) { return CacheOf(image).id; }
+
+Area TextReach(const State& s, const FontPtr& font, std::string_view text, float x, float y,
+               int width) {
+  if (!font || text.empty()) return Area{};
+  std::vector<GlyphPlace>& glyphs = TheMasks().glyphs;
+  PlaceGlyphs(*font, text, x, y, s.sx, s.sy, &glyphs);
+  const Area cover = GlyphsCover(glyphs);
+  if (cover.Empty()) return Area{};
+  // A copy at a whole-pixel offset lands that far away, give or take a pixel of rounding.
+  return Intersect(Grow(cover, width > 0 ? width + 1 : 0), ClipRect(s));
+}
 
 }  // namespace plat::raster

@@ -2,7 +2,7 @@
 // each function carries out one draw into a frame buffer of kFrameWidth x kFrameHeight pixels.
 //
 //   raster::Target t{frame, /*plain=*/false};
-//   raster::DrawImage(t, state, *img, img->flags, 0, 10.0f, 20.0f);
+//   raster::DrawImage(t, state, img->Content(), img->flags, 0, 10.0f, 20.0f);
 //
 // Two routes give the same pixels. The plain route works pixel by pixel and computes every
 // sample afresh; the fast route copies rows where a copy is exact, blends four pixels at a time,
@@ -16,15 +16,7 @@
 
 namespace plat::raster {
 
-// The drawing state a draw uses.
-struct State {
-  int r = 255, g = 255, b = 255;
-  float alpha = 1.0f;
-  BlendMode blend = kBlendMask;
-  uint32_t clsColor = 0xFF000000u;
-  float sx = 1.0f, sy = 1.0f;
-  int vx = 0, vy = 0, vw = kFrameWidth, vh = kFrameHeight;
-};
+using State = DrawState;
 
 struct Target {
   uint32_t* px;
@@ -33,9 +25,9 @@ struct Target {
 
 void Cls(const Target& t, const State& s);
 void DrawRect(const Target& t, const State& s, float x, float y, float width, float height);
-// `flags` stands for image.flags: those in force when the draw was made.
-void DrawImage(const Target& t, const State& s, const Image& image, unsigned flags, int frame,
-               float x, float y);
+// `flags` stands for the image's flags: those in force when the draw was made.
+void DrawImage(const Target& t, const State& s, const ImageContent& image, unsigned flags,
+               int frame, float x, float y);
 void DrawText(const Target& t, const State& s, const FontPtr& font, std::string_view text,
               float x, float y);
 // Copies of the text at every whole-pixel offset up to `width` on each axis, in the state's
@@ -43,12 +35,10 @@ void DrawText(const Target& t, const State& s, const FontPtr& font, std::string_
 void DrawTextOutline(const Target& t, const State& s, const FontPtr& font, std::string_view text,
                      float x, float y, int width);
 
-// A rectangle of frame pixels; x1 and y1 exclusive.
-struct Area {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-};
+using Area = FrameArea;
 bool IsWholeFrame(const Area& a);
+Area Intersect(const Area& a, const Area& b);
+Area Union(const Area& a, const Area& b);  // the smallest rectangle holding both
 
 // The frame pixels a draw touches, clipped to the viewport, and whether it sets every one of
 // them to a value that does not depend on what was there.
@@ -58,16 +48,11 @@ struct Reach {
 };
 Reach ClsReach(const State& s);
 Reach RectReach(const State& s, float x, float y, float width, float height);
-Reach ImageReach(const State& s, const Image& image, int frame, float x, float y);
+Reach ImageReach(const State& s, const ImageContent& image, int frame, float x, float y);
+// The frame pixels a text, or its outline of `width` (0: the text itself), may touch.
+Area TextReach(const State& s, const FontPtr& font, std::string_view text, float x, float y,
+               int width);
 
-bool ImageDrawable(const Image& image, int frame);
-
-// An image's identity and content: a number never given to another image or to this one with
-// other pixels, size or frames (it changes when `version` is bumped).
-uint64_t ImageContentId(const Image& image);
-
-// Called by the renderer when an image with draws still to carry out goes away or is changed:
-// the draws must be carried out while its pixels are still there (canvas.cpp).
-void CarryOutDrawsOf(uint64_t contentId);
+bool ImageDrawable(const ImageContent& image, int frame);
 
 }  // namespace plat::raster

@@ -98,9 +98,10 @@ KeptFrame::KeptFrame() {
   copy_ = g_keptFrames[g_keptDepth++];
   if (!copy_) return;
   const uint32_t* frame = plat::FramePixels();
-  uint32_t* to = copy_->pixels.data();
-  for (size_t i = 0, n = copy_->pixels.size(); i < n; ++i) to[i] = frame[i] | 0xFF000000u;
-  ++copy_->version;  // the renderer rebuilds what it derived from the old pixels
+  copy_->ChangePixels([frame](uint32_t* to) {
+    for (size_t i = 0; i < size_t(plat::kFrameWidth) * plat::kFrameHeight; ++i)
+      to[i] = frame[i] | 0xFF000000u;
+  });
 }
 
 KeptFrame::~KeptFrame() { --g_keptDepth; }

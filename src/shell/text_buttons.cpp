@@ -25,7 +25,7 @@ void GameShell::DrawButton(float x1, float y1, float x2, float y2, const Text& l
   else plat::SetColor(255, 255, 255);
   if (Shell.ButtonImage) {
     const plat::Image& face = *Shell.ButtonImage;
-    plat::SetScale((x2 - x1) / float(face.width), (y2 - y1) / float(face.height));
+    plat::SetScale((x2 - x1) / float(face.Width()), (y2 - y1) / float(face.Height()));
     plat::DrawImage(face, x1, y1);
   }
   float s = size / 64.0f;
