@@ -210,7 +210,7 @@ struct Layout {
 };
 
 TEST_F(FramesTest, WhatAFrameChangedIsAllThatIsSent) {
-  // The default font at scale 2: letters 12 pixels apart, 18 high; the outline 2 more a side.
+  // The default font at scale 2: letters 12 pixels apart, 26 high; the outline 2 more a side.
   struct Case {
     const char* name;
     std::function<void(Layout&)> before, after;
@@ -224,10 +224,10 @@ TEST_F(FramesTest, WhatAFrameChangedIsAllThatIsSent) {
       {"an image's pixels", none,
        [](Layout& l) { l.image->ChangePixels([](uint32_t* p) { p[0] = 0xFF00FF00u; }); },
        {500, 300, 530, 320}},
-      {"a text", none, [](Layout& l) { l.text = "AC"; }, {100, 400, 124, 418}},
-      {"a longer text", none, [](Layout& l) { l.text = "ABCD"; }, {100, 400, 148, 418}},
+      {"a text", none, [](Layout& l) { l.text = "AC"; }, {100, 400, 124, 426}},
+      {"a longer text", none, [](Layout& l) { l.text = "ABCD"; }, {100, 400, 148, 426}},
       {"an outline's colour", none, [](Layout& l) { l.outlineR = 90; },
-       {397, 447, 439, 471}},
+       {397, 447, 439, 479}},
       {"a draw added", none, [](Layout& l) { l.extra = true; }, {700, 500, 720, 520}},
       {"a draw left out", [](Layout& l) { l.extra = true; }, [](Layout& l) { l.extra = false; },
        {700, 500, 720, 520}},
