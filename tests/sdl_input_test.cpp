@@ -48,6 +48,15 @@ class SdlInputTest : public ::testing::Test {
     return e;
   }
 
+  static SDL_Event LeftPress(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
   static SDL_Event Window(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -165,13 +174,7 @@ class SdlWindowTest : public SdlInputTest, public ::testing::WithParamInterface<
 TEST_P(SdlWindowTest, OnlyAFocusChangeClearsPendingInput) {
   Push(KeyDown(SDLK_ESCAPE, false));
   Push(Text("z"));
-  SDL_Event click{};
-  click.type = SDL_MOUSEBUTTONDOWN;
-  click.button.button = SDL_BUTTON_LEFT;
-  click.button.state = SDL_PRESSED;
-  click.button.x = 10;
-  click.button.y = 20;
-  Push(click);
+  Push(LeftPress(10, 20));
   Push(Window(GetParam().event));
   bool kept = !GetParam().clearsInput;
   EXPECT_EQ(KeyHit(kKeyEscape), kept ? 1 : 0);
@@ -193,13 +196,7 @@ INSTANTIATE_TEST_SUITE_P(SdlInput, SdlWindowTest, ::testing::ValuesIn(kWindowEve
 // ---- the mouse ----------------------------------------------------------------------------
 
 TEST_F(SdlInputTest, APressIsPlacedAtItsOwnPositionAndThePointerFollowsLaterMoves) {
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.button = SDL_BUTTON_LEFT;
-  press.button.state = SDL_PRESSED;
-  press.button.x = 10;
-  press.button.y = 20;
-  Push(press);
+  Push(LeftPress(10, 20));
   SDL_Event move{};
   move.type = SDL_MOUSEMOTION;
   move.motion.x = 300;
