@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 
 #include "game/game.h"
 #include "platform/files.h"
@@ -31,40 +29,34 @@ int32_t Saturated(int64_t value) {
 
 void PuzzleGame::LoadGame(int32_t slot) {
   const Text path = SaveGamePath(slot);
-  plat::StreamPtr in = plat::OpenRead(path);
-  const int openError = in ? 0 : errno;
-  if (in) {
-    Game.Score = plat::TextToInt(plat::ReadLine(*in));
-    Game.Place = plat::TextToInt(plat::ReadLine(*in));
-    Game.TimeLeft = plat::TextToInt(plat::ReadLine(*in));
-    Game.PicturesLeft = plat::TextToInt(plat::ReadLine(*in));
-    Game.HintsLeft = plat::TextToInt(plat::ReadLine(*in));
-    Game.PlayingTime = plat::TextToInt(plat::ReadLine(*in));
-    Game.PlayerName = plat::ReadLine(*in);
-    for (int i = 0; i < PictureCount; ++i) {
-      Game.ItemsLeft[i] = plat::TextToInt(plat::ReadLine(*in));
-      for (int j = 0; j < ItemsPerPicture; ++j)
-        Game.ItemFound[i][j] = plat::TextToInt(plat::ReadLine(*in));
-    }
-    in->Close();
-    if (!in->Error()) {
-      KeepPlaceInRange();
-      return;
-    }
+  const bool read = ReadPlayerFile(
+      path,
+      [](plat::Stream& in) {
+        Game.Score = plat::TextToInt(plat::ReadLine(in));
+        Game.Place = plat::TextToInt(plat::ReadLine(in));
+        Game.TimeLeft = plat::TextToInt(plat::ReadLine(in));
+        Game.PicturesLeft = plat::TextToInt(plat::ReadLine(in));
+        Game.HintsLeft = plat::TextToInt(plat::ReadLine(in));
+        Game.PlayingTime = plat::TextToInt(plat::ReadLine(in));
+        Game.PlayerName = plat::ReadLine(in);
+        for (int i = 0; i < PictureCount; ++i) {
+          Game.ItemsLeft[i] = plat::TextToInt(plat::ReadLine(in));
+          for (int j = 0; j < ItemsPerPicture; ++j)
+            Game.ItemFound[i][j] = plat::TextToInt(plat::ReadLine(in));
+        }
+      },
+      "THE SAVED GAME OF PLAYER " + plat::IntToText(slot),
+      // Only slots that the player menu created are loaded; a file removed from outside
+      // becomes a fresh game for its slot.
+      "starting that player anew", "that player cannot be played in this run");
+  if (read) {
+    KeepPlaceInRange();
+    return;
   }
   // Nothing of a save that could not be read whole is used: the record holds a fresh game
   // without a name, which is never written over the file (the files layer refuses).
   StartNewGame();
   Game.PlayerName.clear();
-  if (!in && openError == ENOENT) {
-    // Only slots that the player menu created are loaded; a file removed from outside
-    // becomes a fresh game for its slot.
-    std::fprintf(stderr, "quorvane: %s not found; starting that player anew\n", path.c_str());
-  } else {
-    ReportUnreadable(path, in ? in->Error() : openError,
-                     "THE SAVED GAME OF PLAYER " + plat::IntToText(slot),
-                     "that player cannot be played in this run");
-  }
 }
 
 bool SaveUnreadable(int32_t slot) { return plat::FileUnreadable(SaveGamePath(slot)); }
@@ -72,22 +64,23 @@ bool SaveUnreadable(int32_t slot) { return plat::FileUnreadable(SaveGamePath(slo
 bool PlayerChosen() { return Shell.CurrentPlayer != 0 && !SaveUnreadable(Shell.CurrentPlayer); }
 
 void PuzzleGame::SaveGame(int32_t slot) {
-  const Text path = SaveGamePath(slot);
-  plat::StreamPtr out = plat::OpenWrite(path);
-  if (!out) return ReportWriteFailure(path, errno, "YOUR PROGRESS");
-  plat::WriteLine(*out, plat::IntToText(Game.Score));
-  plat::WriteLine(*out, plat::IntToText(Game.Place));
-  plat::WriteLine(*out, plat::IntToText(Game.TimeLeft));
-  plat::WriteLine(*out, plat::IntToText(Game.PicturesLeft));
-  plat::WriteLine(*out, plat::IntToText(Game.HintsLeft));
-  plat::WriteLine(*out, plat::IntToText(Game.PlayingTime));
-  plat::WriteLine(*out, Game.PlayerName);
-  for (int i = 0; i < PictureCount; ++i) {
-    plat::WriteLine(*out, plat::IntToText(Game.ItemsLeft[i]));
-    for (int j = 0; j < ItemsPerPicture; ++j)
-      plat::WriteLine(*out, plat::IntToText(Game.ItemFound[i][j]));
-  }
-  if (!out->Close()) ReportWriteFailure(path, out->Error(), "YOUR PROGRESS");
+  WritePlayerFile(
+      SaveGamePath(slot),
+      [](plat::Stream& out) {
+        plat::WriteLine(out, plat::IntToText(Game.Score));
+        plat::WriteLine(out, plat::IntToText(Game.Place));
+        plat::WriteLine(out, plat::IntToText(Game.TimeLeft));
+        plat::WriteLine(out, plat::IntToText(Game.PicturesLeft));
+        plat::WriteLine(out, plat::IntToText(Game.HintsLeft));
+        plat::WriteLine(out, plat::IntToText(Game.PlayingTime));
+        plat::WriteLine(out, Game.PlayerName);
+        for (int i = 0; i < PictureCount; ++i) {
+          plat::WriteLine(out, plat::IntToText(Game.ItemsLeft[i]));
+          for (int j = 0; j < ItemsPerPicture; ++j)
+            plat::WriteLine(out, plat::IntToText(Game.ItemFound[i][j]));
+        }
+      },
+      "YOUR PROGRESS");
 }
 
 void PuzzleGame::StartNewGame() {

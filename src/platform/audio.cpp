@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/input.h"
 
 namespace plat {
 namespace {
@@ -448,7 +447,6 @@ class Feeder {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) {
       try {
-        const QuitSignalsBlocked leftToTheGame;  // a termination signal must wake the game
         thread_ = std::thread(&Feeder::Run, this);
       } catch (const std::system_error&) {
         return false;

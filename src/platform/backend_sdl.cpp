@@ -222,8 +222,8 @@ class SdlBackend : public Backend {
 
   void WaitEvents(int milliseconds) override {
     if (milliseconds == 0) return;
-    // SDL's wait goes back to sleep when a signal interrupts it, so a termination signal
-    // would wait for the next window message: the wait ends this often to look for one.
+    // A termination signal does not end SDL's wait (it goes back to sleep, and the signal may
+    // land in another thread): the wait ends this often to look for one.
     const int limit = milliseconds > 0 ? std::min(milliseconds, kSignalCheckMs) : kSignalCheckMs;
     if (!videoUp_) {  // nothing can arrive
       SDL_Delay(Uint32(limit));

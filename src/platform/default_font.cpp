@@ -13,9 +13,6 @@ extern "C" const uint8_t qv_default_font_end[];
 
 namespace plat {
 
-FontPtr LoadImageFontFromBytes(const uint8_t* bytes, size_t size, int pixelSize,
-                               unsigned style);  // font.cpp
-
 namespace {
 
 constexpr int kPixelSize = 13;

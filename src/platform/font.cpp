@@ -83,8 +83,6 @@ FontPtr RenderFont(FT_Face face, int pixelSize, unsigned style) {
 
 }  // namespace
 
-// Any font file FreeType reads (TrueType, bitmap fonts, gzipped or not), from memory; also the
-// default font's loader (default_font.cpp).
 FontPtr LoadImageFontFromBytes(const uint8_t* bytes, size_t size, int pixelSize, unsigned style) {
   if (pixelSize <= 0 || pixelSize > 1024) return nullptr;
   FT_Library lib = nullptr;
@@ -102,7 +100,6 @@ FontPtr LoadImageFontFromBytes(const uint8_t* bytes, size_t size, int pixelSize,
 }
 
 FontPtr LoadImageFont(const std::string& name, int pixelSize, unsigned style) {
-  if (pixelSize <= 0 || pixelSize > 1024) return nullptr;
   StreamPtr s = OpenRead(name);
   if (!s) return nullptr;
   std::vector<uint8_t> bytes;

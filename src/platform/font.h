@@ -7,6 +7,7 @@
 // Text units are 8-bit; unit u is the font's character U+00uu. A unit without a glyph draws
 // nothing and takes no room.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ using FontPtr = std::shared_ptr<Font>;
 
 // Null when the file cannot be opened or is not a font.
 FontPtr LoadImageFont(const std::string& name, int pixelSize, unsigned style = kFontSmooth);
+// The same from a font file's bytes in memory (TrueType, bitmap fonts, gzipped or not).
+FontPtr LoadImageFontFromBytes(const uint8_t* bytes, size_t size, int pixelSize, unsigned style);
 // The platform's own small font, used while no font is selected.
 FontPtr DefaultFont();
 

@@ -1,6 +1,5 @@
 #include "platform/input.h"
 
-#include <pthread.h>
 #include <signal.h>
 
 #include <cstring>
@@ -59,13 +58,6 @@ void OnQuitSignal(int sig) {
   g_signalled = 1;
 }
 
-sigset_t QuitSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kQuitSignals) sigaddset(&set, sig);
-  return set;
-}
-
 }  // namespace
 
 void PollSystem() {
@@ -80,7 +72,9 @@ void CatchQuitSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnQuitSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: a blocking wait for window messages wakes up to see it
+  // The handler only sets flags, so calls it interrupts, a file's read or write among them, go
+  // on as if nothing happened.
+  sa.sa_flags = SA_RESTART;
   for (int sig : kQuitSignals) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;  // nohup
@@ -88,14 +82,6 @@ void CatchQuitSignals() {
   }
 }
 
-QuitSignalsBlocked::QuitSignalsBlocked() {
-  const sigset_t set = QuitSignalSet();
-  pthread_sigmask(SIG_BLOCK, &set, &saved_);
-}
-
-QuitSignalsBlocked::~QuitSignalsBlocked() {
-  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-}
 
 void WaitForEvents(int milliseconds) {
   if (milliseconds != 0) CurrentBackend().WaitEvents(milliseconds);

@@ -14,8 +14,6 @@
 // A click is judged where its press was made: the pointer may have moved on by the time a frame
 // reads the press count, and the pointer position is for what follows the pointer (highlights).
 #pragma once
-#include <signal.h>
-
 #include <cstdint>
 
 namespace plat {
@@ -56,20 +54,10 @@ void WaitForEvents(int milliseconds);
 // again after each presented frame until the program ends, so every screen that tests for it
 // leaves as it leaves by the close box (the album saving) until the title ends the program. A
 // second signal of the same kind while the first is honoured ends the program at once. A signal
-// ignored when the program started stays ignored. Called by InitPlatform.
+// ignored when the program started stays ignored. Whichever thread the signal lands in, the
+// game's thread sees it at its next query (a wait for window messages asks a few times a
+// second). Called by InitPlatform.
 void CatchQuitSignals();
-// While one lives, the termination signals wait in the calling thread; a thread started
-// meanwhile keeps them blocked for good, so that they wake the game's own thread.
-class QuitSignalsBlocked {
- public:
-  QuitSignalsBlocked();
-  ~QuitSignalsBlocked();
-  QuitSignalsBlocked(const QuitSignalsBlocked&) = delete;
-  QuitSignalsBlocked& operator=(const QuitSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;  // the thread's signal mask before
-};
 
 // --- fed by the backends and the display ---
 void PostMouseMove(int x, int y);

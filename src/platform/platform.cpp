@@ -35,8 +35,6 @@ void InitPlatform() {
   g_up = true;
   ResetInput();
   CatchQuitSignals();
-  // The backend's threads (the audio device's) leave the termination signals to this one.
-  const QuitSignalsBlocked inBackendThreads;
   CurrentBackend().Init();
 }
 

@@ -1,40 +1,30 @@
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/files.h"
 #include "shell/shell.h"
 
 void GameShell::LoadHighscores() {
-  plat::StreamPtr in = plat::OpenRead(kHighscoreFile);
-  if (!in && errno == ENOENT) {
-    std::fprintf(stderr, "quorvane: %s not found; starting with the default table\n",
-                 kHighscoreFile);
-    ResetHighscores();
-    return;
-  }
-  const int openError = in ? 0 : errno;
-  for (int i = 0; in && i < kHighscoreCount; ++i) {
-    Shell.HighscoreScores[i] = plat::TextToInt(plat::ReadLine(*in));
-    Shell.HighscoreNames[i] = plat::ReadLine(*in);
-  }
-  if (in) in->Close();
-  if (!in || in->Error()) {
-    // The table shown is the default one; the file is not written over in this run.
-    ResetHighscores();
-    ReportUnreadable(kHighscoreFile, in ? in->Error() : openError, "THE HIGHSCORES",
-                     "the default table is shown");
-  }
+  const bool read = ReadPlayerFile(
+      kHighscoreFile,
+      [](plat::Stream& in) {
+        for (int i = 0; i < kHighscoreCount; ++i) {
+          Shell.HighscoreScores[i] = plat::TextToInt(plat::ReadLine(in));
+          Shell.HighscoreNames[i] = plat::ReadLine(in);
+        }
+      },
+      "THE HIGHSCORES", "starting with the default table", "the default table is shown");
+  if (!read) ResetHighscores();
 }
 
 void GameShell::SaveHighscores() {
-  plat::StreamPtr out = plat::OpenWrite(kHighscoreFile);
-  if (!out) return ReportWriteFailure(kHighscoreFile, errno, "THE HIGHSCORES");
-  for (int i = 0; i < kHighscoreCount; ++i) {
-    plat::WriteLine(*out, plat::IntToText(Shell.HighscoreScores[i]));
-    plat::WriteLine(*out, Shell.HighscoreNames[i]);
-  }
-  if (out->Close()) Shell.HighscoresUnsaved = false;
-  else ReportWriteFailure(kHighscoreFile, out->Error(), "THE HIGHSCORES");
+  const bool written = WritePlayerFile(
+      kHighscoreFile,
+      [](plat::Stream& out) {
+        for (int i = 0; i < kHighscoreCount; ++i) {
+          plat::WriteLine(out, plat::IntToText(Shell.HighscoreScores[i]));
+          plat::WriteLine(out, Shell.HighscoreNames[i]);
+        }
+      },
+      "THE HIGHSCORES");
+  if (written) Shell.HighscoresUnsaved = false;
 }
 
 void GameShell::ResetHighscores() {

@@ -1,7 +1,8 @@
-// What the player is told when one of their files cannot be read or saved: a line on the
-// screens that follow, and the details on the error output.
+// Reading and writing the player's files, and what the player is told when one cannot be read
+// or saved: a line on the screens that follow, and the details on the error output.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -73,6 +74,8 @@ void DrawNotices() {
   plat::SetViewport(vx, vy, vw, vh);
 }
 
+namespace {
+
 void ReportWriteFailure(const std::string& path, int error, const Text& what) {
   std::fprintf(stderr, "quorvane: %s\n", plat::DescribeWriteFailure(path, error).c_str());
   PostNotice(what + " COULD NOT BE SAVED: " + Capitals(plat::WriteFailureReason(path, error)));
@@ -91,4 +94,37 @@ void ReportUnreadable(const std::string& path, int error, const Text& what, cons
   std::fprintf(stderr, "quorvane: %s %s; it is kept as it is, and %s\n", path.c_str(),
                problem.c_str(), instead);
   PostNotice(what + " CANNOT BE READ: " + Capitals(reason));
+}
+
+}  // namespace
+
+bool ReadPlayerFile(const std::string& path, const std::function<void(plat::Stream&)>& read,
+                    const Text& what, const char* missing, const char* unreadable) {
+  plat::StreamPtr in = plat::OpenRead(path);
+  if (!in && errno == ENOENT) {
+    std::fprintf(stderr, "quorvane: %s not found; %s\n", path.c_str(), missing);
+    return false;
+  }
+  int error = in ? 0 : errno;
+  if (in) {
+    read(*in);
+    in->Close();
+    error = in->Error();
+    if (!error) return true;
+  }
+  ReportUnreadable(path, error, what, unreadable);
+  return false;
+}
+
+bool WritePlayerFile(const std::string& path, const std::function<void(plat::Stream&)>& write,
+                     const Text& what) {
+  plat::StreamPtr out = plat::OpenWrite(path);
+  int error = out ? 0 : errno;
+  if (out) {
+    write(*out);
+    if (out->Close()) return true;
+    error = out->Error();
+  }
+  ReportWriteFailure(path, error, what);
+  return false;
 }

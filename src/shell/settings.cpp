@@ -1,6 +1,3 @@
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/files.h"
 #include "shell/shell.h"
 
@@ -29,7 +26,7 @@ int32_t VolumeForFile(float volume, int32_t inFile) {
   return int32_t(inRange);  // 0..10: truncated toward zero, never out of range
 }
 
-
+// Also what a settings file that cannot be read gives: nothing half read is used.
 void UseDefaultSettings() {
   Shell.MusicVolumeInFile = kDefaultMusicVolume;
   Shell.FxVolumeInFile = kDefaultFxVolume;
@@ -40,24 +37,16 @@ void UseDefaultSettings() {
 }  // namespace
 
 void GameShell::LoadSettings() {
-  plat::StreamPtr in = plat::OpenRead(kSettingsFile);
-  const int openError = in ? 0 : errno;
-  if (in) {
-    Shell.MusicVolumeInFile = plat::TextToInt(plat::ReadLine(*in));
-    Shell.FxVolumeInFile = plat::TextToInt(plat::ReadLine(*in));
-    Shell.Fullscreen = plat::ReadLine(*in);
-    Shell.CurrentPlayer = plat::TextToInt(plat::ReadLine(*in));
-    in->Close();
-  }
-  if (!in && openError == ENOENT) {
-    std::fprintf(stderr, "quorvane: %s not found; using the default settings\n", kSettingsFile);
-    UseDefaultSettings();
-  } else if (!in || in->Error()) {
-    // Nothing half read is used, and the file is not written over in this run.
-    UseDefaultSettings();
-    ReportUnreadable(kSettingsFile, in ? in->Error() : openError, "THE SETTINGS",
-                     "the default settings are used");
-  }
+  const bool read = ReadPlayerFile(
+      kSettingsFile,
+      [](plat::Stream& in) {
+        Shell.MusicVolumeInFile = plat::TextToInt(plat::ReadLine(in));
+        Shell.FxVolumeInFile = plat::TextToInt(plat::ReadLine(in));
+        Shell.Fullscreen = plat::ReadLine(in);
+        Shell.CurrentPlayer = plat::TextToInt(plat::ReadLine(in));
+      },
+      "THE SETTINGS", "using the default settings", "the default settings are used");
+  if (!read) UseDefaultSettings();
   // A volume beyond 0..10 from a hand-edited file would play clipped, or stuck where the
   // options screen cannot reach it: the game uses it brought into range.
   Shell.MusicVolume = VolumeInRange(float(Shell.MusicVolumeInFile));
@@ -65,13 +54,15 @@ void GameShell::LoadSettings() {
 }
 
 void GameShell::SaveSettings() {
-  plat::StreamPtr out = plat::OpenWrite(kSettingsFile);
-  if (!out) return ReportWriteFailure(kSettingsFile, errno, "THE SETTINGS");
-  Shell.MusicVolumeInFile = VolumeForFile(Shell.MusicVolume, Shell.MusicVolumeInFile);
-  Shell.FxVolumeInFile = VolumeForFile(Shell.FxVolume, Shell.FxVolumeInFile);
-  plat::WriteLine(*out, plat::IntToText(Shell.MusicVolumeInFile));
-  plat::WriteLine(*out, plat::IntToText(Shell.FxVolumeInFile));
-  plat::WriteLine(*out, Shell.Fullscreen);
-  plat::WriteLine(*out, plat::IntToText(Shell.CurrentPlayer));
-  if (!out->Close()) ReportWriteFailure(kSettingsFile, out->Error(), "THE SETTINGS");
+  WritePlayerFile(
+      kSettingsFile,
+      [](plat::Stream& out) {
+        Shell.MusicVolumeInFile = VolumeForFile(Shell.MusicVolume, Shell.MusicVolumeInFile);
+        Shell.FxVolumeInFile = VolumeForFile(Shell.FxVolume, Shell.FxVolumeInFile);
+        plat::WriteLine(out, plat::IntToText(Shell.MusicVolumeInFile));
+        plat::WriteLine(out, plat::IntToText(Shell.FxVolumeInFile));
+        plat::WriteLine(out, Shell.Fullscreen);
+        plat::WriteLine(out, plat::IntToText(Shell.CurrentPlayer));
+      },
+      "THE SETTINGS");
 }

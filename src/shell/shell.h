@@ -8,10 +8,12 @@
 //   shell.DrawTextScaled("c", 400, 100, "HELLO", 48, 0, 0, 0, 0, 0, 0, 0);
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/image.h"
 #include "platform/text.h"
@@ -150,12 +152,19 @@ void PostNotice(const Text& text);
 // Draws the notices that are due over the frame; the title, the album and the player menu
 // call it last before presenting. Leaves the drawing state as it found it.
 void DrawNotices();
-// A file of the player's could not be saved: says why on the error output and posts a notice
-// "<what> COULD NOT BE SAVED: <reason>".
-void ReportWriteFailure(const std::string& path, int error, const Text& what);
-// A file of the player's is there but cannot be read: says so once per run on the error output
-// (with what the game does instead) and posts a notice "<what> CANNOT BE READ: <reason>".
-void ReportUnreadable(const std::string& path, int error, const Text& what, const char* instead);
+
+// Reads one of the player's files (settings, highscores, a save) with `read`; true when it was
+// read whole. Otherwise nothing `read` took may be used, and the error output says what the
+// game does instead: `missing` for a file that is not there, `unreadable` for one that is but
+// cannot be opened or read. Such a file is also shown in a notice "<what> CANNOT BE READ:
+// <REASON>", once per run, and is left as it is for the run (files.h).
+bool ReadPlayerFile(const std::string& path, const std::function<void(plat::Stream&)>& read,
+                    const Text& what, const char* missing, const char* unreadable);
+// Writes one of the player's files with `write`, all of it or nothing; true when it is in
+// place. A failure is said with its cause on the error output and in a notice "<what> COULD NOT
+// BE SAVED: <REASON>".
+bool WritePlayerFile(const std::string& path, const std::function<void(plat::Stream&)>& write,
+                     const Text& what);
 
 // Takes the Esc presses made on a screen that has no use for them (the name entry, the
 // new-or-continue prompt, the player menu), so that they do not act on the screen after it.
