@@ -9,6 +9,7 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1108,10 +1109,17 @@ std::set<pid_t> Threads() {
   return ids;
 }
 
-// The scheduler's state of one of this process's threads: 'R' running, 'S' asleep, ...
+// The scheduler's state of one of this process's threads: 'R' running, 'S' asleep, ..., and '?'
+// once it has ended (its file then fails to read with ESRCH, which a stream would throw for).
 char ThreadState(pid_t tid) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return '?';
+  char buf[512];
+  const ssize_t got = read(fd, buf, sizeof buf);
+  close(fd);
+  if (got <= 0) return '?';
+  const std::string stat(buf, size_t(got));
   const size_t name_end = stat.rfind(')');  // the name in brackets may hold anything
   return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
 }
