@@ -94,10 +94,13 @@ TEST_F(FailedSaveTest, EachFailedSaveIsShownOnTheNextScreenForAFewSecondsAndTheG
     plat::InjectFileFailure(c.step, c.error, c.failing, 2);
     std::vector<Text> shown;
     std::vector<uint32_t> withNotice, afterIt;
+    std::string saveThen, tableThen;
     std::vector<Step> steps = SaveAndExit();
     steps.push_back({OnTitle, [&](HeadlessBackend& b) {
                        shown = NoticesShown();
                        withNotice = b.lastFrame;
+                       saveThen = DiskBytes("data/savegame1.dat");
+                       tableThen = DiskBytes("data/highscores.dat");
                      }});
     steps.push_back({[](HeadlessBackend& b) { return OnTitle(b) && Shell.Notices.empty(); },
                      [&](HeadlessBackend& b) {
@@ -116,8 +119,8 @@ TEST_F(FailedSaveTest, EachFailedSaveIsShownOnTheNextScreenForAFewSecondsAndTheG
     // What failed kept its earlier content; what did not was saved.
     const bool saveFailed = std::string(c.failing) != "highscores";
     const bool tableFailed = std::string(c.failing) != "savegame1";
-    EXPECT_EQ(DiskBytes("data/savegame1.dat") == save, saveFailed);
-    EXPECT_EQ(DiskBytes("data/highscores.dat") == highscores, tableFailed);
+    EXPECT_EQ(saveThen == save, saveFailed);
+    EXPECT_EQ(tableThen == highscores, tableFailed);
     WriteDisk("data/savegame1.dat", save);
     WriteDisk("data/highscores.dat", highscores);
   }
@@ -139,6 +142,51 @@ TEST_F(FailedSaveTest, AFailedSettingsSaveIsShownOnTheTitle) {
             0);
   EXPECT_EQ(shown, std::vector<Text>{"THE SETTINGS COULD NOT BE SAVED: PERMISSION DENIED"});
   EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
+}
+
+// The disk has room again before the player leaves: what the failed write kept in memory, a
+// volume set on the options screen or a new highscore, reaches its file as the game ends.
+TEST_F(FailedSaveTest, WhatAFailedWriteKeptIsWrittenAtQuitting) {
+  struct Case {
+    const char* what;
+    const char* failing;
+    std::vector<Step> steps;
+    const char* file;
+    std::string expected;
+  };
+  std::string table;
+  for (int score : {10000, 9000, 8000, 7000, 6000, 5600, 5000, 4000, 3000, 2000})
+    table += std::to_string(score) + "\r\n" + (score == 5600 ? "Kim" : "RADIVUZERURA") + "\r\n";
+  const Case cases[] = {
+      {"the settings",
+       "settings",
+       {{OnTitle, [](HeadlessBackend& b) { b.Click(400, 487); }},  // OPTIONS
+        {[](HeadlessBackend&) { return Game.GameState == "wait"; },
+         [](HeadlessBackend& b) { b.Click(690, 205); }},  // music +
+        {[](HeadlessBackend&) { return Shell.MusicVolume == 1; },
+         [](HeadlessBackend& b) { b.Click(675, 540); }}},  // OK
+       "data/settings.dat",
+       "1\r\n0\r\nno\r\n1\r\n"},
+      {"a highscore", "highscores", SaveAndExit(), "data/highscores.dat", table},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::ResetFileFailures();
+    plat::InjectFileFailure(FileStep::kWrite, ENOSPC, c.failing);
+    const std::string before = DiskBytes(c.file);
+    std::string between;
+    std::vector<Step> steps = c.steps;
+    steps.push_back({OnTitle, [&](HeadlessBackend& b) {
+                       between = DiskBytes(c.file);
+                       ClickExit(b);
+                     }});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayWholeGame(steps), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stepsTaken, steps.size());
+    EXPECT_EQ(between, before);
+    EXPECT_EQ(DiskBytes(c.file), c.expected);
+  }
 }
 
 // The table kept the entry in memory while its write failed; the next SAVE+EXIT offers the same

@@ -1,3 +1,4 @@
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -9,6 +10,10 @@ void GameShell::PlayMusic(const Text& name) {
 }
 
 void GameShell::QuitGame() {
+  // The last chance in this run for what a failed write kept from the files (the disk may have
+  // room again); a file that could not be read is never written over.
+  if (Shell.SettingsUnsaved && !plat::FileUnreadable(kSettingsFile)) SaveSettings();
+  if (Shell.HighscoresUnsaved && !plat::FileUnreadable(kHighscoreFile)) SaveHighscores();
   // From the playing volume to silence in steps of 25 ms: 0.2 of the 0..10 scale a step, so
   // a full volume fades over 51 steps and a silent one passes at once.
   const float volume = VolumeInRange(Shell.MusicVolume);

@@ -54,7 +54,7 @@ void GameShell::LoadSettings() {
 }
 
 void GameShell::SaveSettings() {
-  WritePlayerFile(
+  Shell.SettingsUnsaved = !WritePlayerFile(
       kSettingsFile,
       [](plat::Stream& out) {
         Shell.MusicVolumeInFile = VolumeForFile(Shell.MusicVolume, Shell.MusicVolumeInFile);

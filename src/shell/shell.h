@@ -54,6 +54,8 @@ struct ShellData {
   std::vector<std::string> ProblemsSaid;
   // The highscore table holds an entry that has not reached the file yet (a failed write).
   bool HighscoresUnsaved = false;
+  // The settings in use have not reached the file since their last write failed.
+  bool SettingsUnsaved = false;
   // Lines telling the player that a file could not be read or saved; each shows for a few
   // seconds from the first frame that draws it.
   struct Notice {
