@@ -67,6 +67,13 @@ class FailedSaveTest : public GameTest {
          }},
     };
   }
+  // The default table with the 5,600 points of SaveAndExit's player listed.
+  static std::string TableWithKim() {
+    std::string table;
+    for (int score : {10000, 9000, 8000, 7000, 6000, 5600, 5000, 4000, 3000, 2000})
+      table += std::to_string(score) + "\r\n" + (score == 5600 ? "Kim" : "RADIVUZERURA") + "\r\n";
+    return table;
+  }
   std::string save, highscores;
 };
 
@@ -154,9 +161,6 @@ TEST_F(FailedSaveTest, WhatAFailedWriteKeptIsWrittenAtQuitting) {
     const char* file;
     std::string expected;
   };
-  std::string table;
-  for (int score : {10000, 9000, 8000, 7000, 6000, 5600, 5000, 4000, 3000, 2000})
-    table += std::to_string(score) + "\r\n" + (score == 5600 ? "Kim" : "RADIVUZERURA") + "\r\n";
   const Case cases[] = {
       {"the settings",
        "settings",
@@ -167,7 +171,7 @@ TEST_F(FailedSaveTest, WhatAFailedWriteKeptIsWrittenAtQuitting) {
          [](HeadlessBackend& b) { b.Click(675, 540); }}},  // OK
        "data/settings.dat",
        "1\r\n0\r\nno\r\n1\r\n"},
-      {"a highscore", "highscores", SaveAndExit(), "data/highscores.dat", table},
+      {"a highscore", "highscores", SaveAndExit(), "data/highscores.dat", TableWithKim()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,8 +206,5 @@ TEST_F(FailedSaveTest, AHighscoreWhoseWriteFailedIsWrittenAtTheNextSave) {
   EXPECT_EQ(PlayWholeGame(steps), 0);
   EXPECT_EQ(stepsTaken, steps.size());
   EXPECT_EQ(tableBetween, highscores);
-  std::string expected;
-  for (int score : {10000, 9000, 8000, 7000, 6000, 5600, 5000, 4000, 3000, 2000})
-    expected += std::to_string(score) + "\r\n" + (score == 5600 ? "Kim" : "RADIVUZERURA") + "\r\n";
-  EXPECT_EQ(DiskBytes("data/highscores.dat"), expected);
+  EXPECT_EQ(DiskBytes("data/highscores.dat"), TableWithKim());
 }
