@@ -130,6 +130,9 @@ class SdlBackend : public Backend {
     // drop it by default, and the player would have to click twice.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_Init(0);  // no SDL timers: the clock and sleeping need none, and their thread would idle
+    // The video before the audio: starting it adds to SDL's hints, which the audio thread reads
+    // as it starts. A failure is reported when a window is asked for.
+    videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     OpenAudio();
   }
 
@@ -147,7 +150,7 @@ class SdlBackend : public Backend {
     Init();
     CloseWindow();
     if (!videoUp_) {
-      // Starting the video adds to SDL's hints, which the audio thread reads as it starts.
+      // Started again: the audio thread may still be reading the hints this adds to.
       if (audio_) audioStart_.Await(std::chrono::seconds(1));
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display: ") + SDL_GetError());
       videoUp_ = true;
@@ -225,7 +228,7 @@ class SdlBackend : public Backend {
     // A termination signal does not end SDL's wait (it goes back to sleep, and the signal may
     // land in another thread): the wait ends this often to look for one.
     const int limit = milliseconds > 0 ? std::min(milliseconds, kSignalCheckMs) : kSignalCheckMs;
-    if (!videoUp_) {  // nothing can arrive
+    if (!window_) {  // nothing can arrive (and SDL would wait by polling)
       SDL_Delay(Uint32(limit));
       return;
     }
