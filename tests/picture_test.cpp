@@ -277,7 +277,7 @@ TEST_F(PictureTest, TheRightCopyShowsPictureBOnlyInsideTheItems) {
   plat::ImagePtr a = plat::LoadImage("incbin::data/pics/bild6a.png");
   plat::ImagePtr bImg = plat::LoadImage("incbin::data/pics/bild6b.png");
   ASSERT_TRUE(a && bImg);
-  int inside = 0, differing = 0;
+  int differing = 0;
   for (int y = 0; y < kPictureH; ++y) {
     for (int x = 0; x < kPictureW; ++x) {
       bool inItem = false;
@@ -289,7 +289,6 @@ TEST_F(PictureTest, TheRightCopyShowsPictureBOnlyInsideTheItems) {
       ASSERT_EQ(f[size_t(y + kPictureY) * kW + x + kLeftPictureX], av) << x << "," << y;
       ASSERT_EQ(f[size_t(y + kPictureY) * kW + x + kRightPictureX], inItem ? bv : av)
           << x << "," << y;
-      inside += inItem;
       differing += inItem && av != bv;
     }
   }

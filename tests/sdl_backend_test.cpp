@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +112,31 @@ TEST(SdlBackendTest, WithoutAnyDisplayOpeningFailsWithAReason) {
   EXPECT_NE(CurrentBackend().error().find("no display"), std::string::npos)
       << CurrentBackend().error();
   Flip();  // harmless
+}
+
+// SDL's wait goes back to sleep when a signal interrupts it: a wait for window messages with no
+// time limit (the highscore list's) must still end at a termination signal. In a child process,
+// which the alarm ends should the wait never look for the signal.
+TEST(SdlBackendTest, AWaitWithNoTimeLimitEndsAtATerminationSignal) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    SdlSession sdl("offscreen");
+    if (!OpenDisplay(800, 600, 0, 60)) _exit(12);
+    std::thread signaller([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the wait, mostly
+      kill(getpid(), SIGTERM);
+    });
+    do {
+      WaitForEvents(-1);
+    } while (!QuitSignalPending());  // the window's own messages end a wait too
+    signaller.join();
+    _exit(AppTerminate() ? 10 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 10);
 }
 
 TEST(SdlBackendTest, TheAudioDeviceMixesAShortSoundToItsEnd) {

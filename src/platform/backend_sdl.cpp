@@ -226,14 +226,24 @@ class SdlBackend : public Backend {
   void WaitEvents(int milliseconds) override {
     if (milliseconds == 0) return;
     // A termination signal does not end SDL's wait (it goes back to sleep, and the signal may
-    // land in another thread): the wait ends this often to look for one.
-    const int limit = milliseconds > 0 ? std::min(milliseconds, kSignalCheckMs) : kSignalCheckMs;
-    if (!window_) {  // nothing can arrive (and SDL would wait by polling)
-      SDL_Delay(Uint32(limit));
-      return;
+    // land in another thread): the wait looks for one this often, and sleeps on otherwise, so
+    // that the game's loop runs only when it has something to do.
+    const uint32_t start = SystemMillisecs();
+    for (;;) {
+      int limit = kSignalCheckMs;
+      if (milliseconds > 0) {
+        const int64_t left = int64_t(milliseconds) - int64_t(uint32_t(SystemMillisecs() - start));
+        if (left <= 0) return;
+        limit = int(std::min<int64_t>(left, kSignalCheckMs));
+      }
+      if (!window_) {  // nothing can arrive (and SDL would wait by polling)
+        SDL_Delay(Uint32(limit));
+      } else if (SDL_Event e; SDL_WaitEventTimeout(&e, limit)) {
+        Handle(e);
+        return;
+      }
+      if (QuitSignalPending()) return;
     }
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, limit)) Handle(e);
   }
 
   uint32_t Millisecs() override { return SystemMillisecs(); }

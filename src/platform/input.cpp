@@ -197,6 +197,7 @@ void PostKeyHit(int key) {
 void PostQuitRequest() { g.quitRequest = true; }
 
 void PostFramePresented() { g.signalAsksAgain = true; }
+bool QuitSignalPending() { return g_signalled && g.signalAsksAgain; }
 
 void PostFocusChange() {
   std::memset(g.keyHits, 0, sizeof g.keyHits);

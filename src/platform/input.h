@@ -67,6 +67,7 @@ void PostKeyHit(int key);           // presses, no repeats
 void PostQuitRequest();
 void PostFocusChange();             // lost or regained
 void PostFramePresented();          // a frame was presented (after a termination signal, asks again)
+bool QuitSignalPending();           // a termination signal waits to be turned into a quit request
 void ResetInput();                  // everything back to nothing pending, no signal (start-up, tests)
 bool PointerShown();
 
