@@ -151,6 +151,49 @@ TEST_F(FailedSaveTest, AFailedSettingsSaveIsShownOnTheTitle) {
   EXPECT_EQ(DiskBytes("data/settings.dat"), "0\r\n0\r\nno\r\n1\r\n");
 }
 
+// A save that failed leaves the progress in play, newer than the file: the title and CONTINUE
+// GAME go on with it instead of reading the file over it, and it is written at the next save
+// that succeeds, or when the game ends.
+TEST_F(FailedSaveTest, TheProgressOfAFailedSaveStaysInPlayUntilItIsWritten) {
+  struct Case {
+    const char* what;
+    bool playsAgain;  // PLAY GAME, CONTINUE GAME and SAVE+EXIT again before EXIT
+  };
+  for (const Case c : {Case{"saved again", true}, Case{"saved at the end", false}}) {
+    SCOPED_TRACE(c.what);
+    plat::ResetFileFailures();
+    WriteDisk("data/savegame1.dat", save);
+    plat::InjectFileFailure(FileStep::kWrite, ENOSPC, "savegame1");
+    int32_t scoreOnTitle = 0, scoreInAlbum = 0;
+    std::string fileOnTitle;
+    std::vector<Step> steps = SaveAndExit();
+    steps.push_back({OnTitle, [&](HeadlessBackend&) {
+                       scoreOnTitle = Game.Score;
+                       fileOnTitle = DiskBytes("data/savegame1.dat");
+                     }});
+    if (c.playsAgain) {
+      steps.push_back({OnTitle, ClickPlayGame});
+      steps.push_back({OnPlayGameScreen, ClickContinueGame});
+      steps.push_back({[](HeadlessBackend& b) { return InAlbum(b) && Waiting(b); },
+                       [&](HeadlessBackend& b) {
+                         scoreInAlbum = Game.Score;
+                         ClickSaveExit(b);
+                       }});
+    }
+    steps.push_back({OnTitle, ClickExit});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayWholeGame(steps), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stepsTaken, steps.size());
+    EXPECT_EQ(fileOnTitle, save);
+    EXPECT_EQ(scoreOnTitle, 5600);
+    if (c.playsAgain) {
+      EXPECT_EQ(scoreInAlbum, 5600);
+    }
+    EXPECT_EQ(plat::TextToInt(DiskBytes("data/savegame1.dat").substr(0, 6)), 5600);
+  }
+}
+
 // The disk has room again before the player leaves: what the failed write kept in memory, a
 // volume set on the options screen or a new highscore, reaches its file as the game ends.
 TEST_F(FailedSaveTest, WhatAFailedWriteKeptIsWrittenAtQuitting) {

@@ -47,6 +47,9 @@ struct GameData {
   Text PlayerName;
   std::vector<int32_t> ItemsLeft;       // [PictureCount]
   std::vector<PictureItems> ItemFound;  // [PictureCount][5]
+  // The slot whose save failed to write while the record holds its progress (0: none): the
+  // record is newer than that file, so nothing reads the file over it.
+  int32_t UnsavedSlot = 0;
   int32_t CurrentPicture = 0;
   int32_t MapProgress = 0;
 
@@ -68,6 +71,8 @@ class PuzzleGame {
  public:
   void LoadGame(int32_t slot);
   void SaveGame(int32_t slot);
+  // Tries again to write the progress in play whose save failed (the disk may have room now).
+  void SaveUnsavedProgress();
   void LoadGameData();
   void LoadSoundEffects();
   void RunTitleScreen();

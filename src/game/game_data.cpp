@@ -41,6 +41,7 @@ GameShell* ShellInstance = nullptr;
 PuzzleGame* GameInstance = nullptr;
 
 void CreateGameTables() {
+  Game.UnsavedSlot = 0;  // nothing in play yet
   Game.ItemFound.assign(PictureCount, PictureItems{});
   Game.ItemsLeft.assign(PictureCount, 0);
   Game.ClueText.assign(PlaceCount, Text());

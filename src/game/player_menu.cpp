@@ -36,6 +36,7 @@ Text AskName(GameShell& shell, const Text& preset) {
 // Fills the names of the slots in use and returns the highest one; the progress record ends
 // as that slot's save.
 int32_t ScanSlots(PuzzleGame& game, SlotNameList& names) {
+  game.SaveUnsavedProgress();  // the record is about to be read over
   int32_t highest = 0;
   names.fill(Text());
   for (int32_t s = 1; s <= PlayerSlotCount; ++s) {

@@ -28,6 +28,8 @@ int32_t Saturated(int64_t value) {
 }  // namespace
 
 void PuzzleGame::LoadGame(int32_t slot) {
+  if (slot != 0 && slot == Game.UnsavedSlot) return;  // what is in play is newer than the file
+  Game.UnsavedSlot = 0;  // the record is replaced
   const Text path = SaveGamePath(slot);
   const bool read = ReadPlayerFile(
       path,
@@ -64,7 +66,7 @@ bool SaveUnreadable(int32_t slot) { return plat::FileUnreadable(SaveGamePath(slo
 bool PlayerChosen() { return Shell.CurrentPlayer != 0 && !SaveUnreadable(Shell.CurrentPlayer); }
 
 void PuzzleGame::SaveGame(int32_t slot) {
-  WritePlayerFile(
+  const bool written = WritePlayerFile(
       SaveGamePath(slot),
       [](plat::Stream& out) {
         plat::WriteLine(out, plat::IntToText(Game.Score));
@@ -81,9 +83,16 @@ void PuzzleGame::SaveGame(int32_t slot) {
         }
       },
       "YOUR PROGRESS");
+  if (!written) Game.UnsavedSlot = slot;
+  else if (slot == Game.UnsavedSlot) Game.UnsavedSlot = 0;
+}
+
+void PuzzleGame::SaveUnsavedProgress() {
+  if (Game.UnsavedSlot != 0) SaveGame(Game.UnsavedSlot);
 }
 
 void PuzzleGame::StartNewGame() {
+  Game.UnsavedSlot = 0;  // a new game replaces what was in play
   Game.Score = 0;
   Game.Place = 1;
   Game.MapProgress = 0;

@@ -128,6 +128,9 @@ void RunGame() {
         shell.InsertHighscore(Game.Score, Game.PlayerName);
       }
     }
-    if (Game.GameState == "exit") shell.QuitGame();
+    if (Game.GameState == "exit") {
+      game.SaveUnsavedProgress();
+      shell.QuitGame();
+    }
   }
 }

@@ -39,8 +39,10 @@ void PuzzleGame::RunTitleScreen() {
   // A hand-edited settings file may name a slot that cannot exist: treat it as no player yet.
   if (Shell.CurrentPlayer < 0 || Shell.CurrentPlayer > PlayerSlotCount) Shell.CurrentPlayer = 0;
   // So is a slot whose save has gone: no greeting for a nameless player, and PLAY GAME asks
-  // for a name as on a first start, in a free slot.
-  if (Shell.CurrentPlayer != 0 && !plat::IsFile(SaveGamePath(Shell.CurrentPlayer))) {
+  // for a name as on a first start, in a free slot. (A first save that failed to write has no
+  // file yet, but its player is in play.)
+  if (Shell.CurrentPlayer != 0 && Shell.CurrentPlayer != Game.UnsavedSlot &&
+      !plat::IsFile(SaveGamePath(Shell.CurrentPlayer))) {
     std::fprintf(stderr, "quorvane: %s not found; no player is chosen\n",
                  SaveGamePath(Shell.CurrentPlayer).c_str());
     Shell.CurrentPlayer = 0;
