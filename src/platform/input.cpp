@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -37,9 +38,11 @@ bool ValidButton(int b) { return b >= 1 && b < kButtons; }
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kQuitSignalCount = 3;
 
-// Set by the handler only; the game's thread turns them into quit requests.
-volatile sig_atomic_t g_signalled = 0;
-volatile sig_atomic_t g_signalSeen[kQuitSignalCount] = {};
+// Set by the handler only, in whichever thread it runs (lock-free atomics are safe there); the
+// game's thread turns them into quit requests.
+std::atomic<int> g_signalled{0};
+std::atomic<int> g_signalSeen[kQuitSignalCount] = {};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnQuitSignal(int sig) {
   for (int i = 0; i < kQuitSignalCount; ++i) {
