@@ -361,6 +361,25 @@ TEST(SdlBackendTest, DesktopFullScreenScalesTheFrameToTheDisplay) {
   ExpectPointerMapsBack(fit, 799, 599);
 }
 
+// A size change while a frame is half drawn (read part way, as a grab does) gets that half
+// frame back on the new surface; the next present mends it, though its frame is the one shown
+// before and so changed nothing.
+TEST(SdlBackendTest, AHalfDrawnFrameShownAfterASizeChangeIsMendedByTheNextPresent) {
+  SdlSession sdl("offscreen");
+  SDL_Window* w = ShowQuarters(0);
+  ASSERT_NE(w, nullptr);
+  Cls();
+  DrawQuarters();
+  Flip();
+  Cls();
+  GrabImage(0, 0, 1, 1);  // the clearing is carried out: the frame is black so far
+  SDL_SetWindowSize(w, 800, 700);
+  PollSystem();
+  DrawQuarters();
+  Flip();
+  ExpectQuartersAt(SDL_GetWindowSurface(w), FrameFit{0, 50, 800, 600});
+}
+
 TEST(SdlBackendTest, AnExposureShowsTheFramePresentedNotTheOneBeingDrawn) {
   SdlSession sdl("offscreen");
   SDL_Window* w = ShowQuarters(0);

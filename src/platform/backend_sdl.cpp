@@ -207,7 +207,7 @@ class SdlBackend : public Backend {
   void Present(const uint32_t* pixels, int width, int height, const FrameArea& changed) override {
     if (window_ && width == frameWidth_ && height == frameHeight_) {
       frame_ = pixels;
-      if (!changed.Empty() || !surface_) Show(pixels, changed);
+      if (!changed.Empty() || !surface_ || freshSurface_) Show(pixels, changed);
     }
     log_.Note(!changed.Empty());
   }
@@ -300,8 +300,10 @@ class SdlBackend : public Backend {
   // surface and sends what changed to the display.
   void Show(const uint32_t* src, const FrameArea& changed) {
     SDL_Surface* s = Surface();
-    if (!s || !src) return;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    if (!s || !src || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) {
+      freshSurface_ = true;  // this frame's change is not shown: the next one sends all
+      return;
+    }
     const SDL_Rect sent = Scaled() ? DrawScaled(s, src) : DrawArea(s, src, changed);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (freshSurface_) SDL_UpdateWindowSurface(window_);
@@ -315,8 +317,15 @@ class SdlBackend : public Backend {
     if (!window_ || !frame_) return;
     SDL_Surface* s = Surface();
     if (!s) return;
-    if (freshSurface_) Show(scaledFrom_.empty() ? frame_ : scaledFrom_.data(), kWholeFrame);
-    else SDL_UpdateWindowSurface(window_);  // the surface still holds it
+    if (!freshSurface_) {
+      SDL_UpdateWindowSurface(window_);  // the surface still holds it
+    } else if (!scaledFrom_.empty()) {
+      Show(scaledFrom_.data(), kWholeFrame);  // the copy of the frame last shown
+    } else {
+      // The canvas may be half way through its next frame: the next present sends all of it.
+      Show(frame_, kWholeFrame);
+      freshSurface_ = true;
+    }
   }
 
   // Frame at 1:1: the surface holds the frame on show, so only the part that changed is copied
@@ -455,8 +464,8 @@ class SdlBackend : public Backend {
   FrameFit fit_;
   int frameWidth_ = 0, frameHeight_ = 0;
   // The frame last presented: the caller's, which lives on (the canvas), so that a display
-  // that lost it can be given it again. Between presents it may be half drawn, which the next
-  // present mends; screens that only wait draw nothing.
+  // that lost it can be given it again. Between presents it may be half drawn, so the present
+  // after such a repair sends the whole frame; screens that only wait draw nothing.
   const uint32_t* frame_ = nullptr;
   std::vector<uint32_t> scaledFrom_;  // scaled mode only
   SDL_AudioDeviceID audio_ = 0;
