@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/raster.h"
 
 namespace plat {
 
@@ -53,10 +54,10 @@ void HeadlessBackend::Present(const uint32_t* pixels, int width, int height,
     lastChanged = FrameArea{0, 0, width, height};
     ++changedPresentCount;
   } else if (!changed.Empty()) {
-    const int x0 = std::max(changed.x0, 0), x1 = std::min(changed.x1, width);
-    for (int y = std::max(changed.y0, 0); y < std::min(changed.y1, height) && x0 < x1; ++y)
-      std::copy(pixels + size_t(y) * width + x0, pixels + size_t(y) * width + x1,
-                lastFrame.begin() + ptrdiff_t(size_t(y) * width + x0));
+    const FrameArea a = raster::Intersect(changed, FrameArea{0, 0, width, height});
+    for (int y = a.y0; !a.Empty() && y < a.y1; ++y)
+      std::copy(pixels + size_t(y) * width + a.x0, pixels + size_t(y) * width + a.x1,
+                lastFrame.begin() + ptrdiff_t(size_t(y) * width + a.x0));
     ++changedPresentCount;
   }
   ++presentCount;

@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/raster.h"
 #include "platform/x11_window_manager.h"
 
 namespace plat {
@@ -339,10 +340,8 @@ class SdlBackend : public Backend {
                         s->format->format, top0, s->pitch);
       return SDL_Rect{fit_.x, fit_.y, fit_.width, fit_.height};
     }
-    FrameArea a{0, 0, frameWidth_, frameHeight_};
-    if (!freshSurface_)
-      a = FrameArea{std::max(changed.x0, 0), std::max(changed.y0, 0),
-                    std::min(changed.x1, frameWidth_), std::min(changed.y1, frameHeight_)};
+    const FrameArea whole{0, 0, frameWidth_, frameHeight_};
+    const FrameArea a = freshSurface_ ? whole : raster::Intersect(changed, whole);
     if (a.Empty()) return SDL_Rect{0, 0, 0, 0};
     const size_t bytes = size_t(a.x1 - a.x0) * 4;
     for (int y = a.y0; y < a.y1; ++y)
