@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -564,6 +565,15 @@ TEST_F(FilesDiskTest, AFileThatCannotBeReadIsNeverWrittenDeletedOrRenamed) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(plat::ReadLine(*again), "first");
     EXPECT_EQ(plat::OpenWrite("save.dat"), nullptr);
+    // Once it has gone (removed from outside), there is nothing left to keep: a new file may
+    // take its name.
+    ASSERT_EQ(std::remove("save.dat"), 0);
+    EXPECT_FALSE(plat::FileUnreadable("save.dat"));
+    plat::StreamPtr fresh = plat::OpenWrite("save.dat");
+    ASSERT_NE(fresh, nullptr);
+    plat::WriteLine(*fresh, "new");
+    EXPECT_TRUE(fresh->Close());
+    EXPECT_EQ(DiskBytes("save.dat"), "new\r\n");
   }
   // A missing file is only missing: it may be created.
   plat::ResetFileFailures();

@@ -480,7 +480,18 @@ std::string DescribeWriteFailure(const std::string& path, int error) {
          (IsFile(path) ? "it keeps its earlier content" : "it is not created");
 }
 
-bool FileUnreadable(const std::string& path) { return UnreadableFiles().count(path) > 0; }
+bool FileUnreadable(const std::string& path) {
+  auto& names = UnreadableFiles();
+  const auto it = names.find(path);
+  if (it == names.end()) return false;
+  // Removed from outside since: nothing is left to keep, and a new file may take the name.
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    names.erase(it);
+    return false;
+  }
+  return true;
+}
 
 Text ReadLine(Stream& s) {
   Text line;

@@ -72,9 +72,10 @@ std::string WriteFailureReason(const std::string& path, int error);
 std::string DescribeWriteFailure(const std::string& path, int error);
 
 // Whether this run found the disk file `path` but could not read it: opening it failed for
-// any reason but "no such file" or "not a regular file", or a read from it failed. What cannot be read must not be
-// written over unseen, so such a file stays as it is for the rest of the run: OpenWrite,
-// DeleteFile and RenameFile refuse it (errno EPERM).
+// any reason but "no such file" or "not a regular file", or a read from it failed. What cannot
+// be read must not be written over unseen, so such a file stays as it is for the rest of the
+// run, or until it is removed from outside: OpenWrite, DeleteFile and RenameFile refuse it
+// (errno EPERM).
 bool FileUnreadable(const std::string& path);
 
 // Reads a line up to LF, a NUL byte or the end; every CR byte is dropped. At the end of the
