@@ -44,12 +44,11 @@ class FailedSaveTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
-    game.StartNewGame();
-    Game.PlayerName = "Kim";
-    Game.Score = 5500;
-    Game.PlayingTime = 60;
-    game.SaveGame(1);
+    SaveChosenPlayer([] {
+      Game.PlayerName = "Kim";
+      Game.Score = 5500;
+      Game.PlayingTime = 60;
+    });
     shell.ResetHighscores();
     shell.SaveHighscores();
     save = DiskBytes("data/savegame1.dat");

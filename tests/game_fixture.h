@@ -70,6 +70,14 @@ class GameTest : public HeadlessTest {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Player 1 saved from a new game that `fill` makes theirs, and chosen in the settings (both
+  // volumes at 0).
+  void SaveChosenPlayer(const std::function<void()>& fill) {
+    WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
+    game.StartNewGame();
+    fill();
+    game.SaveGame(1);
+  }
   // A click in the middle of a row of the button table (a picture's item zone, say).
   static void ClickZone(plat::HeadlessBackend& b, int row) {
     b.Click((Shell.ButtonX1[row] + Shell.ButtonX2[row]) / 2,

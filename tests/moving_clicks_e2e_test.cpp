@@ -55,12 +55,11 @@ constexpr Spot kSelect{200, 545}, kRename{400, 545};
 class MovingClicksGameTest : public GameTest {};
 
 TEST_F(MovingClicksGameTest, EveryClickActsWhereItWasPressed) {
-  game.StartNewGame();
-  Game.PlayerName = "Ann";
-  Game.Score = 1000;  // a game in progress: PLAY GAME asks NEW GAME or CONTINUE GAME
-  Game.TimeLeft = 777;
-  game.SaveGame(1);
-  WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
+  SaveChosenPlayer([] {
+    Game.PlayerName = "Ann";
+    Game.Score = 1000;  // a game in progress: PLAY GAME asks NEW GAME or CONTINUE GAME
+    Game.TimeLeft = 777;
+  });
 
   auto inAlbum = [](HeadlessBackend& b) {
     return InAlbum(b) && Waiting(b) && !OpenPictureSession();

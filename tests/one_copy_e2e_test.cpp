@@ -21,11 +21,10 @@ class OneCopyTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
-    game.StartNewGame();
-    Game.PlayerName = "Ann";
-    Game.PlayingTime = 9;
-    game.SaveGame(1);
+    SaveChosenPlayer([] {
+      Game.PlayerName = "Ann";
+      Game.PlayingTime = 9;
+    });
     shell.ResetHighscores();
     shell.SaveHighscores();
   }

@@ -87,12 +87,11 @@ TEST_F(QuitSignalTest, ASignalIgnoredWhenTheProgramStartedStaysIgnored) {
 class QuitSignalGameTest : public GameTest {
  protected:
   void ChooseAnn() {
-    WriteDisk("data/settings.dat", "0\r\n0\r\nno\r\n1\r\n");
-    game.StartNewGame();
-    Game.PlayerName = "Ann";
-    Game.Score = 300;
-    Game.PlayingTime = 50;  // played before: CONTINUE GAME leads to the album
-    game.SaveGame(1);
+    SaveChosenPlayer([] {
+      Game.PlayerName = "Ann";
+      Game.Score = 300;
+      Game.PlayingTime = 50;  // played before: CONTINUE GAME leads to the album
+    });
   }
   static bool PictureOpen(HeadlessBackend&) { return OpenPictureSession() != nullptr; }
   static bool AlbumWaiting(HeadlessBackend& b) { return InAlbum(b) && Waiting(b); }
