@@ -263,6 +263,36 @@ TEST_F(FramesTest, WhatAFrameChangedIsAllThatIsSent) {
   }
 }
 
+// Only the changed part is drawn again: a text under it, half covered by a later solid draw
+// that changed, still shows its other half there.
+TEST_F(FramesTest, ATextHalfCoveredInAChangedAreaKeepsItsUncoveredHalf) {
+  int cover = 0;
+  auto draw = [&] {
+    SetViewport(0, 0, kFrameWidth, kFrameHeight);
+    SetClsColor(0, 0, 40);
+    Cls();
+    SetBlend(kBlendSolid);
+    SetColor(0, 200, cover);
+    DrawRect(90, 95, 5, 5);  // changes too, so the area reaches past the text's left
+    SetFont(nullptr);
+    SetScale(2, 2);
+    SetBlend(kBlendAlpha);
+    SetColor(255, 255, 255);
+    DrawText("AB", 100, 100);
+    SetScale(1, 1);
+    SetBlend(kBlendSolid);
+    SetColor(200, cover, 0);
+    DrawRect(112, 90, 30, 50);  // over the B
+  };
+  draw();
+  Flip();
+  cover = 90;
+  draw();
+  Flip();
+  ASSERT_FALSE(hb.lastChanged.Empty());
+  EXPECT_EQ(Shown(hb), DrawnPlainly(draw));
+}
+
 TEST_F(FramesTest, AGrabbedImageDrawnInPlaceOfTheLastOneIsSent) {
   // The picture screen's closing frame: a grab of the frame drawn over the next frame.
   ImagePtr grab;

@@ -216,7 +216,8 @@ void CarryOutWaiting(const raster::Area& within = kWholeFrame) {
   for (size_t i = from; i < to; ++i) {
     const DrawCall& c = f.cur.calls[i];
     const raster::Area a = raster::Intersect(f.reach[i].area, within);
-    if (int64_t(a.x1 - a.x0) * (a.y1 - a.y0) < kWorthCutting) {
+    // An empty reach is one not known when the draw was recorded (text): drawn whole.
+    if (a.Empty() || int64_t(a.x1 - a.x0) * (a.y1 - a.y0) < kWorthCutting) {
       CarryOutWithin(c, within, t);
       continue;
     }
